@@ -1,0 +1,147 @@
+// The console interface: everything a screen may do to the player's console.
+//
+// Every screen takes a Console& (the "console output handle") and reaches the
+// screen, the keyboard, the clock and standard input only through it, so the
+// scripted backend can replay a whole game on a virtual clock. Backends live in
+// their own files (console_posix, console_win32, console_scripted) and know
+// nothing of the game; the one in use is chosen at start-up (make_console).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vqz {
+
+// Text attributes, Windows bit order: letters blue 1, green 2, red 4,
+// intensity 8; the fill behind them is the same four bits times 16.
+enum Color : int {
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kYellow = 6,
+  kPlain = 7,
+  kGrey = 8,
+  kBrightBlue = 9,
+  kBrightGreen = 10,
+  kBrightCyan = 11,
+  kBrightRed = 12,
+  kBrightMagenta = 13,
+  kBrightYellow = 14,
+  kBrightWhite = 15,
+};
+
+// Keys are named by Windows virtual-key code: letters by their upper-case
+// ASCII code ('A' = 65), digits by theirs ('0' = 48), and these.
+namespace vk {
+inline constexpr int kReturn = 13;
+inline constexpr int kCtrl = 17;
+inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
+}  // namespace vk
+
+// Ends the program with `status` once the console has been restored. Thrown
+// by the game (a rejected save code) and by backends (Ctrl+C, end of input);
+// only main catches it.
+struct ProgramExit {
+  int status;
+};
+
+// Owner of modal notices: the console window (GetConsoleWindow) on Windows,
+// the terminal itself elsewhere.
+class ConsoleWindow {
+ public:
+  virtual ~ConsoleWindow() = default;
+  // Shows a modal notice with a title, a text, the error icon and one OK
+  // button; returns when the player has dismissed it. The screen under it is
+  // as it was afterwards.
+  virtual void message_box(std::string_view title, std::string_view text) = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Empties the window; output continues at its top-left corner.
+  virtual void clear() = 0;
+
+  // Text written afterwards shows in `attr` (see Color; bits 4-7 are the
+  // fill) until the next call. Text already on screen keeps its colour.
+  virtual void set_color(int attr) = 0;
+
+  // Writes UTF-8 text at the cursor. '\n' inside it starts a new line. The
+  // backend shows it in the console's own encoding (GBK where asked for); a
+  // Chinese glyph takes two columns. Output may be held back until the next
+  // blocking call (key wait, sleep, line read, message box) or flush, and
+  // then shows all at once: one write a frame.
+  virtual void write(std::string_view text) = 0;
+
+  // Ends the line.
+  virtual void end_line() = 0;
+
+  // Shows everything written so far. For work that blocks outside the
+  // console (the version download); blocking calls flush by themselves.
+  virtual void flush() = 0;
+
+  // Blocks until the player presses a key; nothing is shown or echoed. The
+  // keys that count as down for the polls after it are the key that ended
+  // the wait, every key that came with it in the same burst, and (where the
+  // terminal can tell) every key still held. That set stays valid until the
+  // next wait_key.
+  virtual void wait_key() = 0;
+
+  // Whether key `vk` counts as down now. Consumes no input. After a wait_key:
+  // its set of keys; where no wait came before (a story's Ctrl+Z poll), also
+  // the keys pressed since the last wait.
+  virtual bool key_down(int vk) = 0;
+
+  // A poll made without a wait saw `vk` down and the game acted on it (a
+  // story cut short by Ctrl+Z): that press must not also end the next wait.
+  virtual void consume_key(int vk) = 0;
+
+  // Milliseconds on a monotonic clock; the game's only source of time.
+  virtual std::int64_t now_ms() = 0;
+
+  // Blocks until now_ms() >= deadline_ms; returns at once if that has passed.
+  // Output is flushed first. Keys pressed meanwhile stay queued.
+  virtual void sleep_until(std::int64_t deadline_ms) = 0;
+
+  // Reads one line typed by the player on standard input, echoed as typed,
+  // without its line end. std::nullopt at end of input.
+  virtual std::optional<std::string> read_line() = 0;
+
+  // The window that owns the message box.
+  virtual ConsoleWindow& window() = 0;
+
+  // Sleeps `ms` milliseconds (Sleep).
+  void sleep_ms(std::int64_t ms) { sleep_until(now_ms() + ms); }
+
+  // Formatted input, as a C++ stream reads it: leading blanks and line ends
+  // are skipped, and what follows the item on its line stays for the next
+  // read. std::nullopt at end of input.
+  //
+  // One blank-delimited word.
+  std::optional<std::string> read_word();
+  // An optional sign and decimal digits. Text that is no number reads as 0,
+  // and the offending word is dropped, so the next read starts afresh; a
+  // number too large for an int reads as 0 too.
+  std::optional<int> read_int();
+
+ private:
+  // Skips blanks and line ends, reading lines as needed; false at end of input.
+  bool fill_pending();
+
+  std::string pending_;  // what is left of the last typed line
+  std::size_t pending_pos_ = 0;
+};
+
+// The backend for this process: the Windows console on Windows, the terminal
+// elsewhere. Sets the console up (and undoes that when destroyed or when the
+// process is ended by a signal).
+std::unique_ptr<Console> make_console();
+
+}  // namespace vqz

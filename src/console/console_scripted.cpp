@@ -1,0 +1,138 @@
+#include "console/console_scripted.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vqz {
+
+KeySet keys_of(std::string_view keys) {
+  KeySet set;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    char ch = keys[i];
+    if (ch == '^' && i + 1 < keys.size()) {
+      set.insert(vk::kCtrl);
+      ch = keys[++i];
+    }
+    if (ch == '\r' || ch == '\n') {
+      set.insert(vk::kReturn);
+    } else {
+      set.insert(std::toupper(static_cast<unsigned char>(ch)));
+    }
+  }
+  return set;
+}
+
+ScriptedConsole& ScriptedConsole::press(std::initializer_list<std::string_view> waits) {
+  for (std::string_view keys : waits) waits_.push_back(keys_of(keys));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::press(const std::vector<std::string>& waits) {
+  for (const std::string& keys : waits) waits_.push_back(keys_of(keys));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::type(std::string_view text) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      if (start < text.size()) lines_.emplace_back(text.substr(start));
+      return *this;
+    }
+    lines_.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+ScriptedConsole& ScriptedConsole::hold(std::string_view keys, std::int64_t from_ms,
+                                       std::int64_t to_ms) {
+  holds_.push_back({keys_of(keys), from_ms, to_ms});
+  return *this;
+}
+
+void ScriptedConsole::append(std::string_view text) {
+  std::vector<Span>& spans = screens_.back();
+  if (spans.empty() || spans.back().color != color_) spans.push_back({color_, ""});
+  spans.back().text += text;
+}
+
+void ScriptedConsole::clear() { screens_.emplace_back(); }
+void ScriptedConsole::set_color(int attr) { color_ = attr; }
+void ScriptedConsole::write(std::string_view text) { append(text); }
+void ScriptedConsole::end_line() { append("\n"); }
+
+void ScriptedConsole::wait_key() {
+  wait_times_.push_back(now_);
+  if (waits_.empty()) throw ScriptEnd{};
+  down_ = std::move(waits_.front());
+  waits_.pop_front();
+}
+
+bool ScriptedConsole::key_down(int vk) {
+  if (down_.count(vk)) return true;
+  return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) {
+    return h.from <= now_ && now_ < h.to && h.keys.count(vk);
+  });
+}
+
+void ScriptedConsole::consume_key(int vk) { consumed_.push_back(vk); }
+
+int ScriptedConsole::consumed(int vk) const {
+  return static_cast<int>(std::count(consumed_.begin(), consumed_.end(), vk));
+}
+
+void ScriptedConsole::sleep_until(std::int64_t deadline_ms) {
+  if (deadline_ms <= now_) return;
+  sleeps_.push_back(deadline_ms - now_);
+  now_ = deadline_ms;
+}
+
+std::optional<std::string> ScriptedConsole::read_line() {
+  if (lines_.empty()) return std::nullopt;
+  std::string line = std::move(lines_.front());
+  lines_.pop_front();
+  // The terminal echoes what the player typed.
+  append(line);
+  append("\n");
+  return line;
+}
+
+void ScriptedConsole::message_box(std::string_view title, std::string_view text) {
+  notices_.push_back(std::string(title) + "|" + std::string(text));
+}
+
+std::vector<ScriptedConsole::Span> ScriptedConsole::screen_spans() const { return screens_.back(); }
+
+namespace {
+std::string plain(const std::vector<ScriptedConsole::Span>& spans) {
+  std::string text;
+  for (const auto& span : spans) text += span.text;
+  return text;
+}
+}  // namespace
+
+std::string ScriptedConsole::screen() const { return plain(screens_.back()); }
+
+std::vector<std::string> ScriptedConsole::screens() const {
+  std::vector<std::string> all;
+  for (const auto& spans : screens_) all.push_back(plain(spans));
+  return all;
+}
+
+std::string ScriptedConsole::transcript() const {
+  std::string text;
+  for (const auto& spans : screens_) text += plain(spans);
+  return text;
+}
+
+int ScriptedConsole::color_of(std::string_view text) const {
+  for (const auto& spans : screens_) {
+    for (const auto& span : spans) {
+      if (span.text.find(text) != std::string::npos) return span.color;
+    }
+  }
+  return -1;
+}
+
+}  // namespace vqz

@@ -1,0 +1,109 @@
+// The scripted console: the headless backend the tests play the game with.
+//
+// A test says which keys are down at each key wait, what the player types on
+// standard input, and which keys are held at which moments of a virtual
+// clock; the game then runs in milliseconds, and the test reads back what the
+// player would have seen: the screens with their colours, the waits, the
+// notices.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace vqz {
+
+using KeySet = std::set<int>;
+
+// "DS" is D and S together, "^Z" Ctrl+Z, "\r" Enter, " " the space bar;
+// letters count in either case.
+KeySet keys_of(std::string_view keys);
+
+// Thrown by wait_key when the script has no key set left: the way a test
+// ends a game that would otherwise run forever.
+struct ScriptEnd {};
+
+class ScriptedConsole : public Console, public ConsoleWindow {
+ public:
+  // A stretch of text written in one colour; "\n" marks line ends.
+  struct Span {
+    int color;
+    std::string text;
+  };
+
+  // One key set for each coming key wait, in order.
+  ScriptedConsole& press(std::initializer_list<std::string_view> waits);
+  ScriptedConsole& press(const std::vector<std::string>& waits);
+  // Lines the player types, in order; a "\n" inside `text` separates lines.
+  ScriptedConsole& type(std::string_view text);
+  // Keys held between two moments of the virtual clock (from <= now < to),
+  // seen by polls whatever the last wait was.
+  ScriptedConsole& hold(std::string_view keys, std::int64_t from_ms, std::int64_t to_ms);
+
+  // What was written since the last clear, as plain text.
+  std::string screen() const;
+  // Every screen shown, oldest first; the last is the current one.
+  std::vector<std::string> screens() const;
+  // Everything written, as plain text, with clears left out.
+  std::string transcript() const;
+  // The colour of the first stretch of one colour that contains `text`
+  // (searching from the start of everything written), or -1.
+  int color_of(std::string_view text) const;
+  // Everything written since the last clear, one span per colour change.
+  std::vector<Span> screen_spans() const;
+  // Text and title of every message box, in order.
+  const std::vector<std::string>& notices() const { return notices_; }
+  // Virtual milliseconds slept, one entry a sleep_until that slept.
+  const std::vector<std::int64_t>& sleeps() const { return sleeps_; }
+  // Virtual clock at each key wait, one entry a wait.
+  const std::vector<std::int64_t>& wait_times() const { return wait_times_; }
+  int waits_left() const { return static_cast<int>(waits_.size()); }
+  int color() const { return color_; }
+  // How often consume_key was called for `vk`.
+  int consumed(int vk) const;
+
+  // Console.
+  void clear() override;
+  void set_color(int attr) override;
+  void write(std::string_view text) override;
+  void end_line() override;
+  void flush() override {}
+  void wait_key() override;
+  bool key_down(int vk) override;
+  void consume_key(int vk) override;
+  std::int64_t now_ms() override { return now_; }
+  void sleep_until(std::int64_t deadline_ms) override;
+  std::optional<std::string> read_line() override;
+  ConsoleWindow& window() override { return *this; }
+
+  // ConsoleWindow.
+  void message_box(std::string_view title, std::string_view text) override;
+
+ private:
+  struct Hold {
+    KeySet keys;
+    std::int64_t from, to;
+  };
+  void append(std::string_view text);
+
+  std::deque<KeySet> waits_;
+  KeySet down_;
+  std::deque<std::string> lines_;
+  std::vector<Hold> holds_;
+  std::int64_t now_ = 0;
+  int color_ = kPlain;
+  // Everything written; a new screen starts at each clear.
+  std::vector<std::vector<Span>> screens_{1};
+  std::vector<std::string> notices_;
+  std::vector<std::int64_t> sleeps_;
+  std::vector<std::int64_t> wait_times_;
+  std::vector<int> consumed_;
+};
+
+}  // namespace vqz

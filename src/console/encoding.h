@@ -1,0 +1,25 @@
+// Conversions between the game's texts (UTF-8 in the program) and GBK, the
+// code page the game's console and its announcement files use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vqz {
+
+// The GBK bytes of UTF-8 text. A character GBK lacks becomes "?".
+std::string utf8_to_gbk(std::string_view utf8);
+
+// UTF-8 text of GBK bytes. Each byte sequence that is not valid GBK becomes
+// one U+FFFD replacement glyph, and the rest still converts.
+std::string gbk_to_utf8(std::string_view gbk);
+
+// How many GBK bytes the UTF-8 character starting at `utf8[0]` takes (1 for
+// ASCII, 2 otherwise), and how many UTF-8 bytes it spans.
+struct CharSize {
+  int gbk;
+  int utf8;
+};
+CharSize char_size(std::string_view utf8);
+
+}  // namespace vqz

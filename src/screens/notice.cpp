@@ -1,0 +1,8 @@
+#include "screens/notice.h"
+
+namespace vqz {
+
+// Not built yet: the main menu simply draws itself again.
+void notice(Console&) {}
+
+}  // namespace vqz

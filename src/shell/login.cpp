@@ -1,0 +1,99 @@
+#include "shell/login.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/ops.h"
+#include "shell/files.h"
+#include "shell/savecode.h"
+#include "shell/state.h"
+
+namespace vqz {
+
+Downloader downloader = &download;
+
+namespace {
+
+constexpr const char* kVersionFile = "data.txt";
+
+bool plain_web_address(std::string_view url) {
+  if (!url.starts_with("http://") && !url.starts_with("https://")) return false;
+  for (unsigned char ch : url) {
+    if (ch <= ' ' || ch == 0x7f) return false;
+  }
+  return true;
+}
+
+// Ends the program when standard input has run dry: there is no one left to
+// answer, and asking again would only spin.
+[[noreturn]] void end_of_input(Console& con) {
+  line(con, kBrightRed, "标准输入已结束,游戏退出");
+  colorclear(con);
+  throw ProgramExit{1};
+}
+
+// The first line of the version file, without its line end; empty when the
+// file is missing or empty.
+std::string first_line(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  std::getline(file, text);
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string endpoint() {
+  const char* env = std::getenv("VQZ_ENDPOINT");
+  if (env && plain_web_address(env)) return env;
+  return VQZ_DEFAULT_ENDPOINT;
+}
+
+void read(Console& con) {
+  cls(con);
+  logo(con);
+  con.write("当前版本:v1.0.0-pre2");
+  con.end_line();
+  line(con, kGrey, "离线登录");
+  line(con, kBrightGreen, "请输入读档码(./file/userdata.txt)");
+  line(con, kBrightBlue, "初始存档码:" + fresh_code());
+  colorclear(con);
+
+  std::optional<std::string> code = con.read_word();
+  if (!code) end_of_input(con);
+  // A missing position reads as a character that no alphabet holds.
+  auto at = [&](std::size_t i) { return i < code->size() ? (*code)[i] : '\0'; };
+  coin = in_coin(*code);
+  char_change(at(2), ac, con);
+  char_change(at(3), shop, con);
+  char progress = at(1);
+  if (progress == '0') {
+    cs[1] = 0;
+  } else if (progress >= 'a' && progress <= 'g') {
+    cs[1] = progress - 96;
+  } else {
+    line(con, kBrightRed, "读入存档码错误,代码:0x01");
+    wait(con, 1);
+    colorclear(con);
+    throw ProgramExit{1};
+  }
+
+  line(con, kBrightGreen, "是否允许游戏访问您的网络?(0否/1是)");
+  colorclear(con);
+  std::optional<int> answer = con.read_int();
+  if (!answer) end_of_input(con);
+  ly = *answer;
+  cls(con);
+  line(con, kBrightGreen, "资源加载中,请稍候...");
+
+  if (ly == 1) {
+    // The download blocks; show the loading line before it starts.
+    con.flush();
+    downloader(endpoint() + "/vqz/data.txt", kVersionFile);
+    if (first_line(kVersionFile) == "3") news = 1;
+  }
+  cls(con);
+}
+
+}  // namespace vqz

@@ -1,0 +1,22 @@
+// 新·啾啾迷阵记: a console adventure of seven trap-puzzle mazes.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "console/console.h"
+#include "shell/menu.h"
+
+int main() {
+  int status = 0;
+  try {
+    std::unique_ptr<vqz::Console> con = vqz::make_console();
+    vqz::run_game(*con);
+  } catch (const vqz::ProgramExit& end) {
+    // The console has been restored by now: its destructor ran on the way out.
+    status = end.status;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vqz: %s\n", error.what());
+    status = 1;
+  }
+  return status;
+}

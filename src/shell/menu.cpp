@@ -1,0 +1,88 @@
+#include "shell/menu.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "console/ops.h"
+#include "levels/level_select.h"
+#include "screens/achievements.h"
+#include "screens/notice.h"
+#include "screens/settings.h"
+#include "screens/shop.h"
+#include "shell/files.h"
+#include "shell/login.h"
+#include "shell/savecode.h"
+#include "shell/state.h"
+
+namespace vqz {
+
+namespace {
+
+void draw(Console& con) {
+  cls(con);
+  logo(con);
+  line(con, kGrey, "请选择想要游玩的章节:");
+  if (cs[1] > 6) {
+    line(con, kBrightGreen, "第一章节:矩阵探秘(已通关)");
+  } else {
+    line(con, kBrightRed, "第一章节:矩阵探秘(冒险中)");
+  }
+  line(con, kGrey, "第二章节:暂未解锁(" + std::to_string(cs[1]) + "/9)");
+  line(con, kPlain, "成就列表:按下数字9查看");
+  line(con, kYellow, "按字母S进入喵呜的良心商店!");
+  con.end_line();
+  line(con, kBrightBlue, "想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!");
+  line(con, kBrightYellow, "冷知识:按下Ctrl+E即可进入控制台!");
+  line(con, kBrightMagenta, "按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!");
+  con.end_line();
+  con.set_color(kBrightYellow);
+  con.write("当前版本:v1.0.0-pre2 ");
+  if (news == 1) line(con, kBrightRed, "最新版本:v1.0.0-cs1(请前往官网更新)");
+  con.end_line();
+  colorclear(con);
+}
+
+}  // namespace
+
+void menu_pass(Console& con) {
+  draw(con);
+  pause(con);
+  if (con.key_down('0')) {
+    std::string code = out(coin, cs[1], ac, shop);
+    output(code);
+    line(con, kRed, "./file/userdata.txt修改已生效:" + code);
+    colorclear(con);
+    wait(con, 1);
+  }
+  if (con.key_down('9')) {
+    cls(con);
+    atimet(con);
+  }
+  if (Ctrl_E(con)) {
+    cls(con);
+    ctrl(con, con.window());
+  }
+  if (exit(con)) {
+    cls(con);
+    notice(con);
+  }
+  if (con.key_down('1')) {
+    cls(con);
+    ch_case1(con);
+  }
+  if (con.key_down('G')) open_in_browser(endpoint() + "/vqz/down.html");
+  if (con.key_down('S')) {
+    cls(con);
+    shop_list(con);
+  }
+}
+
+void run_game(Console& con) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  cs[0] = cs[1] = cs[2] = 0;
+  read(con);
+  for (;;) menu_pass(con);
+}
+
+}  // namespace vqz
