@@ -9,9 +9,10 @@ KeySet keys_of(std::string_view keys) {
   KeySet set;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     char ch = keys[i];
-    if (ch == '^' && i + 1 < keys.size()) {
+    if (ch == '^') {  // Ctrl, with the next key or alone
       set.insert(vk::kCtrl);
-      ch = keys[++i];
+      if (++i == keys.size()) break;
+      ch = keys[i];
     }
     if (ch == '\r' || ch == '\n') {
       set.insert(vk::kReturn);

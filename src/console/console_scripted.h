@@ -21,7 +21,7 @@ namespace vqz {
 
 using KeySet = std::set<int>;
 
-// "DS" is D and S together, "^Z" Ctrl+Z, "\r" Enter, " " the space bar;
+// "DS" is D and S together, "^Z" Ctrl+Z, "^" Ctrl alone, "\r" Enter, " " the space bar;
 // letters count in either case.
 KeySet keys_of(std::string_view keys);
 

@@ -1,0 +1,172 @@
+#include <cstdlib>
+
+#include "shell/files.h"
+#include "shell/login.h"
+#include "shell/savecode.h"
+#include "support.h"
+
+namespace vqz {
+namespace {
+
+// What the fake download saw, and what it leaves in the version file.
+std::string fetched_url;
+std::string version_file;
+
+void fake_download(const std::string& url, const std::string& file) {
+  fetched_url = url;
+  std::ofstream(file, std::ios::binary) << version_file;
+}
+
+class Login : public testing::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    fetched_url.clear();
+    version_file.clear();
+    downloader = &fake_download;
+    unsetenv("VQZ_ENDPOINT");
+  }
+  void TearDown() override {
+    downloader = &download;
+    GameTest::TearDown();
+  }
+  // Runs the login; the exit status if it ended the program, else -1.
+  int login(std::string_view typed) {
+    con.type(typed);
+    try {
+      read(con);
+    } catch (const ProgramExit& end) {
+      return end.status;
+    }
+    return -1;
+  }
+};
+
+TEST_F(Login, FreshCodeGoesStraightToTheNetworkQuestion) {
+  coin = 90;
+  ac[1] = shop[0] = cs[1] = 1;
+  EXPECT_EQ(login(fresh_code() + "\n0"), -1);
+  EXPECT_EQ(coin, 0);
+  EXPECT_EQ(cs[1], 0);
+  EXPECT_EQ(ac[0] + ac[1] + ac[2] + shop[0] + shop[1], 0);
+  EXPECT_EQ(ly, 0);
+  EXPECT_TRUE(con.sleeps().empty());
+
+  std::vector<std::string> shown = con.screens();
+  ASSERT_EQ(shown.size(), 4u);  // the login, the loading line, then a clear
+  EXPECT_EQ(shown[1], "新·啾啾迷阵记\n当前版本:v1.0.0-pre2\n离线登录\n请输入读档码(./file/userdata.txt)\n"
+                      "初始存档码:" + fresh_code() + "\n" + fresh_code() +
+                      "\n是否允许游戏访问您的网络?(0否/1是)\n0\n");
+  EXPECT_EQ(shown[2], "资源加载中,请稍候...\n");
+  EXPECT_EQ(shown[3], "");
+  EXPECT_EQ(con.color_of("离线登录"), kGrey);
+  EXPECT_EQ(con.color_of("请输入读档码"), kBrightGreen);
+  EXPECT_EQ(con.color_of("初始存档码:"), kBrightBlue);
+  EXPECT_EQ(con.color_of("是否允许"), kBrightGreen);
+  EXPECT_EQ(con.color_of("资源加载中"), kBrightGreen);
+  EXPECT_EQ(con.color(), kBrightGreen);  // the next screen sets its own colours
+  EXPECT_TRUE(fetched_url.empty());
+}
+
+TEST_F(Login, DecodesEveryPositionAndIgnoresTheRest) {
+  std::string code = std::string(1, C_O_I_N[12]) + "e53xyz";
+  EXPECT_EQ(login(code + "\n0"), -1);
+  EXPECT_EQ(coin, 120);
+  EXPECT_EQ(cs[1], 5);
+  EXPECT_EQ(std::to_array(ac), (std::array<int, 3>{1, 0, 1}));
+  EXPECT_EQ(std::to_array(shop), (std::array<int, 2>{1, 1}));
+}
+
+TEST_F(Login, CodeAndAnswerOnOneLine) {
+  EXPECT_EQ(login("  Qc00 1 rest"), -1);
+  EXPECT_EQ(cs[1], 3);
+  EXPECT_EQ(ly, 1);
+  EXPECT_EQ(fetched_url, endpoint() + "/vqz/data.txt");
+  // The question is shown, but nothing more was read.
+  EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"), std::string::npos);
+}
+
+TEST_F(Login, OnlyAnAnswerOfOneProbes) {
+  for (std::string answer : {"0", "2", "yes", "-1", "99999999999"}) {
+    fetched_url.clear();
+    EXPECT_EQ(login("Q000 " + answer), -1);
+    EXPECT_TRUE(fetched_url.empty()) << answer;
+  }
+  EXPECT_EQ(login("Q000 1"), -1);
+  EXPECT_FALSE(fetched_url.empty());
+}
+
+TEST_F(Login, VersionFileAnnouncingANewerVersion) {
+  struct Case {
+    std::string file;
+    int news;
+  };
+  const Case cases[] = {{"3", 1},     {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
+                        {"03", 0},    {"", 0},          {"4", 0},   {"\n3", 0}};
+  for (const Case& c : cases) {
+    news = 0;
+    version_file = c.file;
+    EXPECT_EQ(login("Q000 1"), -1);
+    EXPECT_EQ(news, c.news) << c.file;
+  }
+  // A later failed probe or a refused one never lowers it.
+  version_file = "";
+  EXPECT_EQ(login("Q000 1"), -1);
+  EXPECT_EQ(login("Q000 0"), -1);
+  EXPECT_EQ(news, 0);
+  news = 1;
+  EXPECT_EQ(login("Q000 1"), -1);
+  EXPECT_EQ(news, 1);
+}
+
+TEST_F(Login, EndpointFromTheEnvironmentOnlyWhenPlainWeb) {
+  struct Case {
+    const char* env;
+    std::string used;
+  };
+  const std::string built = endpoint();
+  const Case cases[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://example.org/game", "https://example.org/game"},
+      {"file:///etc/passwd", built},
+      {"https://x.org; rm -rf ~", built},
+      {"https://x.org/\x1b[2J", built},
+      {"-o/tmp/x https://x.org", built},
+  };
+  for (const Case& c : cases) {
+    setenv("VQZ_ENDPOINT", c.env, 1);
+    EXPECT_EQ(endpoint(), c.used) << c.env;
+  }
+}
+
+TEST_F(Login, InvalidFlagsThenInvalidProgressEndTheProgram) {
+  EXPECT_EQ(login("Qxx# 0"), 1);
+  EXPECT_EQ(con.screen().substr(con.screen().find("Qxx# 0\n")),
+            "Qxx# 0\n读入数据错误,请检查你的输入\n读入数据错误,请检查你的输入\n读入存档码错误,代码:0x01\n");
+  EXPECT_EQ(con.color_of("读入存档码错误"), kBrightRed);
+  EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{1000, 1000, 1000}));
+  EXPECT_EQ(con.color(), kPlain);
+  EXPECT_EQ(con.transcript().find("是否允许"), std::string::npos);
+}
+
+TEST_F(Login, ShortCodes) {
+  // Missing third and fourth characters count as invalid flags.
+  EXPECT_EQ(login("Qa 0"), -1);
+  EXPECT_EQ(cs[1], 1);
+  EXPECT_EQ(con.sleeps().size(), 2u);
+  // A missing second character is a rejected code.
+  EXPECT_EQ(login("Q 0"), 1);
+}
+
+TEST_F(Login, EndOfInputEndsTheProgramWithOneRedLine) {
+  EXPECT_EQ(login(" \n\n"), 1);
+  EXPECT_EQ(con.color_of("标准输入已结束,游戏退出"), kBrightRed);
+  EXPECT_EQ(con.transcript().find("是否允许"), std::string::npos);
+  con = ScriptedConsole();
+  EXPECT_EQ(login("Q000\n  "), 1);
+  EXPECT_NE(con.screen().find("是否允许"), std::string::npos);
+  EXPECT_NE(con.screen().find("标准输入已结束,游戏退出\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vqz

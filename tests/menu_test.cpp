@@ -1,0 +1,94 @@
+#include "shell/menu.h"
+#include "shell/savecode.h"
+#include "support.h"
+
+namespace vqz {
+namespace {
+
+class Menu : public testing::GameTest {};
+
+constexpr const char* kMenuText =
+    "新·啾啾迷阵记\n"
+    "请选择想要游玩的章节:\n"
+    "%CHAPTER%\n"
+    "第二章节:暂未解锁(%N%/9)\n"
+    "成就列表:按下数字9查看\n"
+    "按字母S进入喵呜的良心商店!\n"
+    "\n"
+    "想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!\n"
+    "冷知识:按下Ctrl+E即可进入控制台!\n"
+    "按数字0对游戏进度进行存档\n"
+    "温馨提示:存档码输错了怎么办?进入控制台进行调整!\n"
+    "\n"
+    "当前版本:v1.0.0-pre2 %NEWS%\n";
+
+std::string menu_text(const std::string& chapter, int n, const std::string& news_note) {
+  std::string text = kMenuText;
+  auto put = [&](const std::string& key, const std::string& value) {
+    text.replace(text.find(key), key.size(), value);
+  };
+  put("%CHAPTER%", chapter);
+  put("%N%", std::to_string(n));
+  put("%NEWS%", news_note);
+  return text;
+}
+
+TEST_F(Menu, InProgressWithoutNews) {
+  con.press({"X"});
+  menu_pass(con);
+  EXPECT_EQ(con.screens().back(), menu_text("第一章节:矩阵探秘(冒险中)", 0, ""));
+  EXPECT_EQ(con.color_of("第一章节"), kBrightRed);
+  EXPECT_EQ(con.color_of("请选择"), kGrey);
+  EXPECT_EQ(con.color_of("第二章节"), kGrey);
+  EXPECT_EQ(con.color_of("成就列表"), kPlain);
+  EXPECT_EQ(con.color_of("喵呜"), kYellow);
+  EXPECT_EQ(con.color_of("想要查看"), kBrightBlue);
+  EXPECT_EQ(con.color_of("冷知识"), kBrightYellow);
+  EXPECT_EQ(con.color_of("温馨提示"), kBrightMagenta);
+  EXPECT_EQ(con.color_of("当前版本"), kBrightYellow);
+  EXPECT_EQ(con.color(), kPlain);
+  // A key that no poll tests opens nothing: no clear after the menu.
+  EXPECT_EQ(con.screens().size(), 2u);
+}
+
+TEST_F(Menu, ChapterClearedWithNews) {
+  cs[1] = 7;
+  news = 1;
+  con.press({"X"});
+  menu_pass(con);
+  EXPECT_EQ(con.screens().back(),
+            menu_text("第一章节:矩阵探秘(已通关)", 7, "最新版本:v1.0.0-cs1(请前往官网更新)\n"));
+  EXPECT_EQ(con.color_of("第一章节"), kBrightGreen);
+  EXPECT_EQ(con.color_of("最新版本"), kBrightRed);
+}
+
+TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
+  coin = 60;
+  cs[1] = 2;
+  ac[0] = 1;
+  shop[0] = 1;
+  con.press({"0"});
+  menu_pass(con);
+  const std::string code = out(60, 2, ac, shop);
+  EXPECT_EQ(file_bytes(kSavePath), code);
+  EXPECT_EQ(code.size(), 4u);
+  EXPECT_TRUE(con.screen().ends_with("当前版本:v1.0.0-pre2 \n./file/userdata.txt修改已生效:" + code + "\n"))
+      << con.screen();
+  EXPECT_EQ(con.color_of("修改已生效"), kRed);
+  EXPECT_EQ(con.sleeps(), std::vector<std::int64_t>{1000});
+  EXPECT_EQ(con.color(), kPlain);
+}
+
+TEST_F(Menu, RunGameStartsWithTheLoginAndZeroedProgress) {
+  cs[0] = cs[2] = 5;
+  con.type(fresh_code() + " 0");
+  con.press({"X", "X"});
+  EXPECT_THROW(run_game(con), ScriptEnd);
+  EXPECT_EQ(cs[0] + cs[2], 0);
+  // Login, loading line, then the menu drawn once per key wait.
+  EXPECT_EQ(con.wait_times().size(), 3u);
+  EXPECT_NE(con.screen().find("请选择想要游玩的章节"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vqz

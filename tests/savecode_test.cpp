@@ -1,0 +1,113 @@
+#include <array>
+
+#include "shell/login.h"
+#include "shell/savecode.h"
+#include "support.h"
+
+namespace vqz {
+namespace {
+
+using testing::GameTest;
+
+struct EncodeCase {
+  int coins, progress;
+  std::array<int, 3> ac;
+  std::array<int, 2> shop;
+  std::string code;
+};
+
+TEST(SaveCode, Encodes) {
+  const std::string first(1, C_O_I_N[0]), last(1, C_O_I_N[25]);
+  const EncodeCase cases[] = {
+      {0, 0, {0, 0, 0}, {0, 0}, first + "000"},
+      {9, 0, {0, 0, 0}, {0, 0}, first + "000"},
+      {60, 3, {1, 0, 0}, {1, 0}, std::string(1, C_O_I_N[6]) + "c11"},
+      {250, 7, {1, 1, 1}, {1, 1}, last + "g73"},
+      {255, 7, {0, 1, 0}, {0, 1}, last + "g22"},
+      // More than the coin character can carry still saves as four characters.
+      {260, 1, {0, 0, 1}, {0, 0}, last + "a40"},
+      {9990, 1, {0, 0, 0}, {0, 0}, last + "a00"},
+      // Only a flag of exactly 1 counts.
+      {0, 0, {2, -1, 1}, {5, 1}, first + "042"},
+  };
+  for (const EncodeCase& c : cases) {
+    EXPECT_EQ(out(c.coins, c.progress, c.ac, c.shop), c.code) << c.coins << " coins";
+  }
+}
+
+TEST(SaveCode, CoinCharacters) {
+  EXPECT_EQ(std::string(C_O_I_N).size(), 26u);
+  for (std::size_t i = 0; i < C_O_I_N.size(); ++i) {
+    EXPECT_EQ(in_coin(std::string(1, C_O_I_N[i]) + "000"), static_cast<int>(i) * 10);
+    EXPECT_GT(C_O_I_N[i], ' ');
+    EXPECT_EQ(C_O_I_N.find(C_O_I_N[i]), i) << "characters must be distinct";
+  }
+  EXPECT_EQ(in_coin("~000"), 0);
+  EXPECT_EQ(in_coin(""), 0);
+}
+
+class FlagDecoding : public GameTest {};
+
+TEST_F(FlagDecoding, BitsOfTheCharacter) {
+  struct Case {
+    char ch;
+    std::array<int, 3> ac;
+    std::array<int, 2> shop;
+  };
+  const Case cases[] = {
+      {'0', {0, 0, 0}, {0, 0}}, {'8', {0, 0, 0}, {0, 0}}, {'f', {1, 1, 1}, {1, 1}},
+      {'F', {1, 1, 1}, {1, 1}}, {'A', {0, 1, 0}, {0, 1}}, {'2', {0, 1, 0}, {0, 1}},
+      {'7', {1, 1, 1}, {1, 1}}, {'B', {1, 1, 0}, {1, 1}}, {'4', {0, 0, 1}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    int achievements[3] = {9, 9, 9}, shop_flags[2] = {9, 9};
+    char_change(c.ch, achievements, con);
+    char_change(c.ch, shop_flags, con);
+    EXPECT_EQ(std::to_array(achievements), c.ac) << c.ch;
+    EXPECT_EQ(std::to_array(shop_flags), c.shop) << c.ch;
+  }
+  EXPECT_TRUE(con.sleeps().empty());
+  EXPECT_EQ(con.transcript(), "");
+}
+
+TEST_F(FlagDecoding, InvalidCharacterClearsTheFlagsWithARedLine) {
+  int achievements[3] = {1, 1, 1};
+  char_change('g', achievements, con);
+  EXPECT_EQ(std::to_array(achievements), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(con.transcript(), "读入数据错误,请检查你的输入\n");
+  EXPECT_EQ(con.color_of("读入数据错误"), kBrightRed);
+  EXPECT_EQ(con.sleeps(), std::vector<std::int64_t>{1000});
+  EXPECT_EQ(con.color(), kPlain);
+}
+
+class SaveFile : public GameTest {};
+
+TEST_F(SaveFile, HoldsExactlyTheLastCode) {
+  // ./file does not exist yet: the first save must not be lost.
+  output("Q000");
+  EXPECT_EQ(file_bytes(kSavePath), "Q000");
+  output(out(60, 2, ac, shop));
+  EXPECT_EQ(file_bytes(kSavePath), std::string(1, C_O_I_N[6]) + "b00");
+  // No temporary file is left beside it.
+  int files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(kSaveDir)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(SaveFile, AFileWhereTheDirectoryShouldBeIsNoCrash) {
+  write_file("file", "not a directory");
+  output("Q000");
+  EXPECT_EQ(file_bytes("file"), "not a directory");
+}
+
+TEST_F(SaveFile, CoinAwardIsAnnouncedInYellow) {
+  coin = 20;
+  get_coin(con, 10);
+  EXPECT_EQ(coin, 30);
+  EXPECT_EQ(con.transcript(), "\n恭喜获得:[金币]x10\n");
+  EXPECT_EQ(con.color_of("恭喜获得"), kYellow);
+  EXPECT_EQ(con.color(), kYellow);
+}
+
+}  // namespace
+}  // namespace vqz

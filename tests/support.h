@@ -1,0 +1,50 @@
+// Shared pieces of the game tests: a fresh game state in a working directory
+// of its own, so the save file a test writes is its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/console_scripted.h"
+#include "shell/state.h"
+
+namespace vqz::testing {
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_state();
+    home_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vqz-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The bytes of a file under the test's working directory; "" if missing.
+  static std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void write_file(const std::string& path, const std::string& bytes) {
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  ScriptedConsole con;
+
+ private:
+  std::filesystem::path home_, dir_;
+};
+
+}  // namespace vqz::testing
