@@ -1,0 +1,11 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace vqz {
+
+// Level 1, 初探矩阵: the door, the runaway key and the kick. Called by the
+// level select.
+void case1(Console& con);
+
+}  // namespace vqz

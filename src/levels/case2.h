@@ -1,0 +1,11 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace vqz {
+
+// Level 2, 千万别手欠!: three tasks, each a rule that must not be obeyed the
+// obvious way. Called by the level select.
+void case2(Console& con);
+
+}  // namespace vqz

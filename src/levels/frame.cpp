@@ -1,0 +1,174 @@
+#include "levels/frame.h"
+
+#include <algorithm>
+
+#include "console/ops.h"
+#include "console/story.h"
+#include "shell/savecode.h"
+#include "shell/state.h"
+
+namespace vqz {
+
+void MazeLevel::play(Console& con) {
+  cls(con);
+  if (!enter(con)) return;
+  if (in_progress() && c[2] == 0) {
+    Intro story = intro();
+    if (!story.text.empty()) {
+      print(story.text, con);
+      if (story.empty_line) con.end_line();
+      if (!story.prompt.empty()) {
+        con.write(story.prompt);
+        con.end_line();
+      }
+      pause(con);
+      cls(con);
+    }
+  }
+  // Every visit starts from the level's own map: nothing of an earlier
+  // visit survives.
+  grid.assign(spec_.map, spec_.map + spec_.rows * spec_.cols);
+  row = spec_.start_row;
+  col = spec_.start_col;
+  start();
+  while (turn(con) != Turn::kOver) {
+  }
+}
+
+Turn MazeLevel::turn(Console& con) {
+  cls(con);
+  header(con);
+  draw(con);
+  if (spec_.reset_before_wait) colorclear(con);
+  if (Turn t = before_wait(con); t != Turn::kGoOn) return t;
+  pause(con);
+  if (spec_.exit_before_moves && exit(con)) return Turn::kOver;
+  if (Turn t = moves(con); t != Turn::kGoOn) return t;
+  if (!spec_.exit_before_moves && exit(con)) return Turn::kOver;
+  return rules(con);
+}
+
+void MazeLevel::draw(Console& con) {
+  for (int y = 0; y < spec_.rows; ++y) {
+    for (int x = 0; x < spec_.cols; ++x) {
+      if (draw_over(con, y, x)) continue;
+      if (at(y, x)) {
+        colorclear(con);
+        con.write(kPlayerGlyph);
+      } else if (!draw_own(con, y, x)) {
+        draw_glyph(con, glyph_of(cell(y, x)));
+      }
+    }
+    con.end_line();
+  }
+}
+
+Turn MazeLevel::moves(Console& con) {
+  // Each key is asked once, in order, and a move changes the position at
+  // once: D and S held together go right, then down.
+  for (int key : spec_.polls) {
+    if (!con.key_down(key)) continue;
+    if (Turn t = key_pressed(con, key); t != Turn::kGoOn) return t;
+  }
+  return Turn::kGoOn;
+}
+
+Turn MazeLevel::key_pressed(Console&, int key) {
+  step(key);
+  return Turn::kGoOn;
+}
+
+bool MazeLevel::allowed(int, int y, int x) {
+  // The band is tested on the target's coordinates before the grid is read.
+  if (y < 1 || y > spec_.last_row || x < 1 || x > spec_.last_col) return false;
+  int code = cell(y, x);
+  return std::find(spec_.blocking.begin(), spec_.blocking.end(), code) == spec_.blocking.end();
+}
+
+bool MazeLevel::step(int key) {
+  int y = row, x = col;
+  switch (key) {
+    case 'D':
+      ++x;
+      break;
+    case 'A':
+      --x;
+      break;
+    case 'S':
+      ++y;
+      break;
+    case 'W':
+      --y;
+      break;
+    default:
+      return false;
+  }
+  if (!allowed(key, y, x)) return false;
+  row = y;
+  col = x;
+  return true;
+}
+
+int& MazeLevel::cell(int y, int x) {
+  // Flat, row by row: a column past the last names the start of the next row.
+  // Anything outside the grid throws rather than touch other memory.
+  return grid.at(static_cast<std::size_t>(y * spec_.cols + x));
+}
+
+bool MazeLevel::in_progress() const { return cs[1] == spec_.number - 1; }
+
+void MazeLevel::draw_glyph(Console& con, const Glyph& glyph) {
+  if (glyph.color != kKeepColor) con.set_color(glyph.color);
+  con.write(glyph.text);
+}
+
+const Glyph& MazeLevel::glyph_of(int code) const {
+  for (const Glyph& glyph : spec_.legend) {
+    if (glyph.code == code) return glyph;
+  }
+  return kFloorGlyph;
+}
+
+void MazeLevel::event_story(Console& con, std::string_view text) {
+  cls(con);
+  print(text, con);
+  con.end_line();
+  con.write(kGoOnPrompt);
+  con.end_line();
+  pause(con);
+}
+
+void MazeLevel::ending(Console& con, std::string_view text) {
+  cls(con);
+  print(text, con);
+}
+
+void MazeLevel::closing_line(Console& con, std::string_view text) {
+  con.end_line();
+  con.write(text);
+  con.end_line();
+}
+
+Turn MazeLevel::lose(Console& con, std::string_view text, std::string_view closing) {
+  ending(con, text);
+  closing_line(con, closing);
+  pause(con);
+  return Turn::kOver;
+}
+
+Turn MazeLevel::win(Console& con, std::string_view text, std::string_view closing) {
+  ending(con, text);
+  first_win(con);
+  if (!closing.empty()) closing_line(con, closing);
+  pause(con);
+  return Turn::kOver;
+}
+
+void MazeLevel::first_win(Console& con) {
+  if (!in_progress()) return;
+  cs[1] = spec_.number;
+  get_coin(con, spec_.award);
+  output(out(coin, cs[1], ac, shop));
+}
+
+}  // namespace vqz

@@ -1,0 +1,157 @@
+// The frame every maze level of chapter 1 is built on: the working copy of
+// the map, the player, the turn, the move rule, and the stories that
+// interrupt or end a level, with the bookkeeping of a first win.
+//
+// A level gives its data in a MazeSpec (map, legend, band, start, poll
+// order, options) and its rules by overriding the hooks of MazeLevel; the
+// turn itself, the drawing pass, the stories and the award live here once.
+//
+// One visit of a level screen:
+//   clear; enter(); intro story (level in progress, stories on);
+//   copy the map, place the player, start(); then turns until one ends it.
+// One turn:
+//   clear; header(); drawing pass (draw_over(), the player, draw_own(), the
+//   legend); colour reset (unless the level keeps its colour);
+//   before_wait(); key wait; [Ctrl+Z]; moves(); [Ctrl+Z]; rules().
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace vqz {
+
+// The glyph of a cell code: two console columns in a colour.
+struct Glyph {
+  int code;
+  std::string_view text;
+  int color;  // kKeepColor: no colour is set, the one in force stays
+};
+inline constexpr int kKeepColor = -1;
+
+// The codes most levels share.
+inline constexpr Glyph kFloorGlyph{0, "  ", kKeepColor};
+inline constexpr Glyph kWallGlyph{1, "墙", kBrightGreen};
+inline constexpr Glyph kDoorGlyph{2, "门", kBrightBlue};
+
+// The player's glyph, drawn in plain colour over whatever the cell holds.
+inline constexpr std::string_view kPlayerGlyph = "我";
+
+// The intro story of a level and what follows it before the key wait.
+struct Intro {
+  std::string_view text;    // empty: no intro
+  bool empty_line = false;  // an empty line between the story and the prompt
+  std::string_view prompt;  // empty: the key wait alone
+};
+
+// The prompt most intros and every event story end with.
+inline constexpr std::string_view kGoOnPrompt = "按任意键继续游戏";
+
+// What a level is made of, apart from its rules.
+struct MazeSpec {
+  int number;                     // N: in progress while cs[1] == N - 1
+  int rows, cols;                 // size of the map
+  const int* map;                 // rows × cols codes, row by row
+  std::span<const Glyph> legend;  // codes not listed are drawn as floor
+  int last_row, last_col;         // movable band: rows and columns from 1 to these
+  std::span<const int> blocking;  // codes a move may not enter
+  int start_row = 1, start_col = 1;
+  std::array<int, 4> polls{'D', 'A', 'S', 'W'};  // movement keys, in poll order
+  bool exit_before_moves = false;                // Ctrl+Z right after the key wait
+  bool reset_before_wait = true;                 // plain colour before the key wait
+  int award = 10;                                // coins of the first win
+  Intro intro;
+};
+
+// How a step of the turn ends it.
+enum class Turn {
+  kGoOn,  // the turn goes on with its next step
+  kNext,  // the rest of this turn is skipped; the next turn begins
+  kOver,  // the level is over (its ending has been shown) or was left
+};
+
+class MazeLevel {
+ public:
+  explicit MazeLevel(const MazeSpec& spec) : spec_(spec) {}
+  virtual ~MazeLevel() = default;
+  MazeLevel(const MazeLevel&) = delete;
+  MazeLevel& operator=(const MazeLevel&) = delete;
+
+  // The level screen, from the level select's call to its return.
+  void play(Console& con);
+
+ protected:
+  // Hooks, in the order a visit calls them. The defaults are what most
+  // levels do.
+
+  // Before the intro; false leaves the level at once.
+  virtual bool enter(Console&) { return true; }
+  // The intro story of this visit (a level whose text depends on the
+  // difficulty overrides this).
+  virtual Intro intro() const { return spec_.intro; }
+  // After the map has been copied and the player placed: the level's
+  // difficulty changes to the grid and its state.
+  virtual void start() {}
+  // Everything a turn writes above the grid (hint lines).
+  virtual void header(Console&) {}
+  // Drawing rules that come before the player's glyph (hazards drawn over
+  // the player); true when the cell has been drawn.
+  virtual bool draw_over(Console&, int /*y*/, int /*x*/) { return false; }
+  // Drawing rules between the player and the legend (fog, monsters).
+  virtual bool draw_own(Console&, int /*y*/, int /*x*/) { return false; }
+  // Between the drawing pass and the key wait.
+  virtual Turn before_wait(Console&) { return Turn::kGoOn; }
+  // The movement polls: each key of the poll order that is down is handed
+  // to key_pressed, in order.
+  virtual Turn moves(Console& con);
+  // A movement key found down: by default one step.
+  virtual Turn key_pressed(Console&, int key);
+  // The move rule: may the player step onto (y, x) with `key`? By default
+  // inside the band and not onto a blocking code.
+  virtual bool allowed(int key, int y, int x);
+  // The level's other polls and its events, after the moves and Ctrl+Z.
+  virtual Turn rules(Console&) { return Turn::kGoOn; }
+
+  // Services for the rules.
+
+  // Cells are named (y, x): row y from the top, column x from the left.
+  // (Not (r, c): c is the settings array.)
+  int& cell(int y, int x);
+  bool on_grid(int y, int x) const { return y >= 0 && y < spec_.rows && x >= 0 && x < spec_.cols; }
+  bool at(int y, int x) const { return row == y && col == x; }
+  // Moves the player one cell the way of `key` (D, A, S, W) when the move
+  // rule allows it; true when the player moved.
+  bool step(int key);
+  // Whether this is the level in progress (not one already passed).
+  bool in_progress() const;
+  // Sets the glyph's colour (if it has one) and writes it.
+  static void draw_glyph(Console& con, const Glyph& glyph);
+  const Glyph& glyph_of(int code) const;
+
+  // A story in the middle of the level; the level goes on afterwards.
+  static void event_story(Console& con, std::string_view text);
+  // The start of every ending: a clear screen and the story.
+  static void ending(Console& con, std::string_view text);
+  // An end-of-line, the closing text, an end-of-line.
+  static void closing_line(Console& con, std::string_view text);
+  // A failure: the story, the closing line, a key wait.
+  static Turn lose(Console& con, std::string_view text, std::string_view closing);
+  // A win: the story, the first-win bookkeeping, the closing line (none
+  // when empty), a key wait.
+  Turn win(Console& con, std::string_view text, std::string_view closing = {});
+  // On the first win only: progress to N, the coin award, the silent save.
+  void first_win(Console& con);
+
+  const MazeSpec& spec_;
+  std::vector<int> grid;
+  int row = 0, col = 0;
+
+ private:
+  Turn turn(Console& con);
+  void draw(Console& con);
+};
+
+}  // namespace vqz

@@ -1,0 +1,187 @@
+// Level 1: the door, the runaway key and the kick, on each difficulty.
+#include "levels/case1.h"
+
+#include "level_fixture.h"
+#include "shell/savecode.h"
+
+namespace vqz::level_test {
+namespace {
+
+// Ways around the map, one key a turn.
+constexpr std::string_view kToDoor = "SSSDDDDDSDDSSAAASAAAA";        // start to (8, 1)
+constexpr std::string_view kDoorToKey = "DDDDWDDDWWWWWW";            // (8, 1) to (1, 8)
+constexpr std::string_view kKeyToSecond = "SSSSSSAAAWAAAA";          // (1, 8) to (6, 1)
+constexpr std::string_view kSecondToDoor = "DDDDSSAAAA";             // (6, 1) to (8, 1)
+constexpr std::string_view kSecondToThird = "DDDDSDDDWWWWWWAAAAAA";  // (6, 1) to (1, 2)
+constexpr std::string_view kKick = "SAAAA";                          // (7, 5) to (8, 1)
+
+constexpr std::string_view kMercy =
+    "你虽然没有带来钥匙,但门看在你很努力的份上,就勉为其难地帮你指引了出口的方向 "
+    "你赶紧走出门,却发现自己来到了一个新的迷宫中 "
+    "原来这是一个巨大的矩阵,你必须通过好几个迷宫才能逃出生天 恭喜解锁第二关:千万别手欠!";
+constexpr std::string_view kKickText =
+    "你生气极了,觉得自己被门戏弄了,你一脚向门踹去 "
+    "哐当一声,可怜的门被你踹飞了出去,在天空中划出了一道完美的曲线...... "
+    "你赶紧走出去,却发现自己来到了一个新的迷宫中 "
+    "原来这是一个巨大的矩阵,你必须通过好几个迷宫才能逃出生天 恭喜解锁第二关:千万别手欠!";
+constexpr std::string_view kNoKeyText =
+    "你没有带来钥匙,门十分生气, 你还想辩解几句,但门根本不听,把你秒杀了 通关失败";
+constexpr std::string_view kBrotherText =
+    "你带着制服了的钥匙来到门前,门却生气地把你秒杀了 "
+    "原来这把钥匙是门失散多年的哥哥,他以为是你绑架了他 通关失败";
+
+std::string path(std::initializer_list<std::string_view> parts) {
+  std::string keys;
+  for (std::string_view part : parts) keys += part;
+  return keys;
+}
+
+class Case1Test : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    c[2] = 1;
+  }
+};
+
+TEST_F(Case1Test, WaysThroughOnEachDifficulty) {
+  struct Case {
+    int difficulty;
+    std::string keys;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {kEasy, path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToDoor}), kMercy},
+      {kNormal, path({kToDoor, kKick}), kKickText},
+      {kHard, path({kToDoor, kKick}), kKickText},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
+    reset_state();
+    c[1] = tc.difficulty;
+    c[2] = 1;
+    ScriptedConsole game;
+    game.press(one_by_one(tc.keys)).press({" "});
+    EXPECT_TRUE(run(case1, game));
+    EXPECT_EQ(game.waits_left(), 0);
+    EXPECT_EQ(game.screen(), played(tc.text) + "\n恭喜获得:[金币]x10\n");
+    EXPECT_EQ(cs[1], 1);
+    EXPECT_EQ(coin, 10);
+    EXPECT_EQ(saved(), "7a00");
+  }
+}
+
+TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
+  struct Case {
+    int difficulty;
+    std::string keys;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      // The whole chase on normal or hard: the door wants its key.
+      {kNormal, path({kToDoor, "WS", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
+      {kHard, path({kToDoor, "DA", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
+      // Catching the key is no better, on any difficulty.
+      {kEasy, path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToThird, "A", kToDoor}),
+       kBrotherText},
+      {kHard, path({kToDoor, "WSDDDWWWWWW", kKeyToSecond, kSecondToThird, "A", kToDoor}),
+       kBrotherText},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty) + " " + tc.keys);
+    reset_state();
+    c[1] = tc.difficulty;
+    c[2] = 1;
+    ScriptedConsole game;
+    game.press(one_by_one(tc.keys)).press({" "});
+    // The text and its closing line are the last screen; one key ends the level.
+    EXPECT_TRUE(run(case1, game));
+    EXPECT_EQ(game.waits_left(), 0);
+    EXPECT_EQ(game.screen(), played(tc.text) + "\n按任意键返回首页\n");
+    EXPECT_EQ(cs[1], 0);
+    EXPECT_EQ(coin, 0);
+    EXPECT_EQ(saved(), "");
+  }
+}
+
+TEST_F(Case1Test, EasyDoorShowsTheKeyAndKeepsThePlayerOnTheDoor) {
+  c[1] = kEasy;
+  con.press(one_by_one(kToDoor)).press({"X"});
+  EXPECT_FALSE(run(case1, con));
+  EXPECT_EQ(player_on(con.screen()), (Pos{8, 1}));
+  EXPECT_EQ(cell_on(con.screen(), 1, 8), "钥");
+  EXPECT_EQ(glyph_color(con, "钥"), kBrightYellow);
+  EXPECT_TRUE(contains(con.screen(), "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!\n\n"));
+}
+
+TEST_F(Case1Test, NormalDoorThrowsThePlayerToTheKickCellInTheSameTurn) {
+  c[1] = kNormal;
+  con.press(one_by_one(kToDoor));
+  EXPECT_FALSE(run(case1, con));
+  EXPECT_EQ(player_on(con.screen()), (Pos{7, 5}));
+  EXPECT_EQ(cell_on(con.screen(), 8, 1), "门");
+}
+
+TEST_F(Case1Test, HardKickWindowClosesOnRowOrColumnSix) {
+  for (std::string_view away : {"WS", "DA"}) {
+    SCOPED_TRACE(away);
+    reset_state();
+    c[1] = kHard;
+    c[2] = 1;
+    ScriptedConsole game;
+    game.press(one_by_one(path({kToDoor, away, kKick}))).press({""});
+    EXPECT_FALSE(run(case1, game));
+    // Back on the door, and nothing happens there.
+    EXPECT_EQ(player_on(game.screen()), (Pos{8, 1}));
+    EXPECT_TRUE(contains(game.screen(), "你没有钥匙打不开门"));
+    EXPECT_EQ(cs[1], 0);
+  }
+}
+
+TEST_F(Case1Test, ChaseHintsFollowTheKey) {
+  c[1] = kEasy;
+  struct Step {
+    std::string_view keys;
+    std::string_view hint;
+    Pos key;
+  };
+  const Step steps[] = {
+      {kDoorToKey, "钥匙:我先溜了,再见~~~\n\n", {6, 1}},
+      {kKeyToSecond, "钥匙:还想抓住我?没门!!!!!\n\n", {1, 2}},
+      {kSecondToThird, "你把钥匙成功制服了,快去开门吧!\n钥匙:嘤嘤嘤,为我花生~\n\n", {-1, -1}},
+  };
+  std::string keys(kToDoor);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.hint);
+    keys += step.keys;
+    ScriptedConsole game;
+    game.press(one_by_one(keys));
+    EXPECT_FALSE(run(case1, game));
+    EXPECT_EQ(game.screen().rfind(step.hint, 0), 0u);
+    auto grid = grid_on(game.screen());
+    int keys_shown = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        if (grid[y][x] == "钥") {
+          ++keys_shown;
+          EXPECT_EQ((Pos{y, x}), step.key);
+        }
+      }
+    }
+    EXPECT_EQ(keys_shown, step.key.row < 0 ? 0 : 1);
+  }
+}
+
+TEST_F(Case1Test, EventsLookOnlyAtTheFinalPosition) {
+  // With the key shown at (1, 8), D and S held at (1, 7) pass over the key
+  // and end at (2, 8): the key stays.
+  c[1] = kEasy;
+  con.press(one_by_one(path({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"}))).press({"DS", ""});
+  EXPECT_FALSE(run(case1, con));
+  EXPECT_EQ(player_on(con.screen()), (Pos{2, 8}));
+  EXPECT_EQ(cell_on(con.screen(), 1, 8), "钥");
+  EXPECT_TRUE(contains(con.screen(), "你没有钥匙打不开门"));
+}
+
+}  // namespace
+}  // namespace vqz::level_test
