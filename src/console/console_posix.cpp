@@ -37,6 +37,7 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
+#include "console/key_model.h"
 
 namespace vqz {
 
@@ -312,10 +313,8 @@ int columns(std::string_view text) {
   return cols;
 }
 
-constexpr std::int64_t kSettleMs = 30;   // keys within this of the first act together
-constexpr int kQueryTimeoutMs = 250;     // start-up queries without an answer
-constexpr std::size_t kQueueLimit = 64;  // presses kept for the coming waits
-constexpr int kKittyFlags = 1 | 2 | 8;   // disambiguate, report repeat/release, all keys
+constexpr int kQueryTimeoutMs = 250;    // start-up queries without an answer
+constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
 
 enum class KeyMode { kAuto, kLegacy, kKitty };
 
@@ -384,41 +383,25 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   void wait_key() override {
     flush();
-    down_.clear();
-    Press first = next_press();
-    std::int64_t settle_end = first.at + kSettleMs;
-    while (now_ms() < settle_end) pump(settle_end);
-    // This burst ends the wait; later presses stay queued for the next one.
-    while (!queue_.empty() && queue_.front().at < settle_end) {
-      const Press& p = queue_.front();
-      if (!p.modifier) down_.insert(p.vk);
-      if (p.ctrl || p.vk == vk::kCtrl) down_.insert(vk::kCtrl);
-      queue_.pop_front();
+    if (tty_ < 0) no_terminal();
+    std::optional<std::int64_t> first = keys_.begin_wait();
+    while (!first) {
+      handle_signals();
+      pump(std::nullopt);
+      first = keys_.first_press();
     }
-    since_wait_.clear();
+    // Keys that come within the settle window act together with the first.
+    std::int64_t settle_end = *first + KeyModel::kSettleMs;
+    while (now_ms() < settle_end) pump(settle_end);
+    keys_.end_wait(settle_end);
   }
 
   bool key_down(int vk) override {
     pump_ready();
-    if (down_.count(vk)) return true;
-    if (vk == vk::kCtrl) {
-      for (const Press& p : since_wait_)
-        if (p.ctrl || p.vk == vk::kCtrl) return true;
-      for (const auto& [key, ctrl] : held_)
-        if (ctrl || key == vk::kCtrl) return true;
-      return false;
-    }
-    for (const Press& p : since_wait_)
-      if (p.vk == vk) return true;
-    return held_.count(vk) > 0;
+    return keys_.down(vk);
   }
 
-  void consume_key(int vk) override {
-    auto drop = [vk](const Press& p) { return p.vk == vk; };
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), drop), queue_.end());
-    since_wait_.erase(std::remove_if(since_wait_.begin(), since_wait_.end(), drop),
-                      since_wait_.end());
-  }
+  void consume_key(int vk) override { keys_.consume(vk); }
 
   std::int64_t now_ms() override { return monotonic_us() / 1000; }
 
@@ -488,22 +471,13 @@ class TerminalConsole : public Console, public ConsoleWindow {
     safe_write(STDOUT_FILENO, frame.data(), frame.size());
 
     // Modal: the key that dismisses the box is the box's own.
-    std::set<int> down = std::move(down_);
-    std::vector<Press> since = std::move(since_wait_);
+    KeyModel::Saved polls = keys_.save();
     wait_key();
-    down_ = std::move(down);
-    since_wait_ = std::move(since);
+    keys_.restore(std::move(polls));
     redraw();
   }
 
  private:
-  struct Press {
-    int vk;
-    bool ctrl;
-    bool modifier;
-    std::int64_t at;
-  };
-
   // --- set-up ----------------------------------------------------------------
 
   void setup() {
@@ -634,7 +608,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
       set_bytes(g_restore.keys_off, "\x1b[?1004l\x1b[<u");
     }
     safe_write(tty_, on.data(), on.size());
-    held_.clear();
+    keys_.track_held(true);
     pushed_ = true;
   }
 
@@ -651,7 +625,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     static const char kOff[] = "\x1b[?1004l\x1b[<u";
     safe_write(tty_, kOff, sizeof kOff - 1);
     pushed_ = false;
-    held_.clear();
+    keys_.track_held(false);
     if (da1_) {
       static const char kQuery[] = "\x1b[c";
       safe_write(tty_, kQuery, sizeof kQuery - 1);
@@ -672,20 +646,6 @@ class TerminalConsole : public Console, public ConsoleWindow {
     bool device_attributes = false;
     bool sync_mode = false;
   };
-
-  // The next press that ends a key wait, waiting for one if none is queued.
-  Press next_press() {
-    if (tty_ < 0) no_terminal();
-    for (;;) {
-      handle_signals();
-      auto it =
-          std::find_if(queue_.begin(), queue_.end(), [](const Press& p) { return !p.modifier; });
-      // Modifier keys alone end no wait; they still count while held.
-      queue_.erase(queue_.begin(), it);
-      if (!queue_.empty()) return queue_.front();
-      pump(std::nullopt);
-    }
-  }
 
   [[noreturn]] void no_terminal() {
     flush();
@@ -777,27 +737,17 @@ class TerminalConsole : public Console, public ConsoleWindow {
         case KeyEvent::Type::kFocusIn:
           break;
         case KeyEvent::Type::kFocusOut:
-          held_.clear();
+          keys_.focus_lost();
           break;
         case KeyEvent::Type::kRelease:
-          held_.erase(e.vk);
+          keys_.take(e, now);
           break;
         case KeyEvent::Type::kPress:
-        case KeyEvent::Type::kRepeat: {
+        case KeyEvent::Type::kRepeat:
           // The terminal's way of closing the game.
           if (e.vk == 'C' && e.ctrl) throw ProgramExit{130};
-          if (pushed_) {
-            // A chord is decided now: the letter keeps its Ctrl even if Ctrl
-            // goes up first.
-            auto [it, fresh] = held_.emplace(e.vk, e.ctrl);
-            if (!fresh) it->second = it->second || e.ctrl;
-          }
-          Press p{e.vk, e.ctrl, e.modifier, now};
-          if (queue_.size() < kQueueLimit) queue_.push_back(p);
-          since_wait_.push_back(p);
-          if (since_wait_.size() > kQueueLimit) since_wait_.erase(since_wait_.begin());
+          keys_.take(e, now);
           break;
-        }
       }
     }
   }
@@ -911,10 +861,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   KeyDecoder decoder_;
   std::vector<KeyEvent> events_;
-  std::deque<Press> queue_;        // presses that end the coming waits
-  std::vector<Press> since_wait_;  // presses since the last wait, for polls
-  std::set<int> down_;             // the keys of the last wait
-  std::map<int, bool> held_;       // kitty: keys held now, and whether with Ctrl
+  KeyModel keys_;
 
   std::string stdin_buf_;
   bool stdin_eof_ = false;

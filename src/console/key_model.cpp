@@ -1,0 +1,85 @@
+#include "console/key_model.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+
+namespace vqz {
+
+void KeyModel::track_held(bool on) {
+  held_tracked_ = on;
+  held_.clear();
+}
+
+void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
+  switch (e.type) {
+    case KeyEvent::Type::kRelease:
+      held_.erase(e.vk);
+      return;
+    case KeyEvent::Type::kPress:
+    case KeyEvent::Type::kRepeat:
+      break;
+    default:
+      return;
+  }
+  if (held_tracked_) {
+    // The chord is decided now, while Ctrl is known to be down.
+    auto [it, fresh] = held_.emplace(e.vk, e.ctrl);
+    if (!fresh) it->second = it->second || e.ctrl;
+  }
+  Press p{e.vk, e.ctrl, e.modifier, now_ms};
+  if (queue_.size() < kQueueLimit) queue_.push_back(p);
+  if (since_wait_.size() < kQueueLimit) since_wait_.push_back(p);
+}
+
+std::optional<std::int64_t> KeyModel::begin_wait() {
+  down_.clear();
+  return first_press();
+}
+
+std::optional<std::int64_t> KeyModel::first_press() {
+  // Modifier keys alone end no wait; while held they still count for polls.
+  auto it = std::find_if(queue_.begin(), queue_.end(), [](const Press& p) { return !p.modifier; });
+  queue_.erase(queue_.begin(), it);
+  if (queue_.empty()) return std::nullopt;
+  return queue_.front().at;
+}
+
+void KeyModel::end_wait(std::int64_t settle_end_ms) {
+  down_.clear();
+  while (!queue_.empty() && queue_.front().at < settle_end_ms) {
+    const Press& p = queue_.front();
+    if (!p.modifier) down_.insert(p.vk);
+    if (p.ctrl || p.vk == vk::kCtrl) down_.insert(vk::kCtrl);
+    queue_.pop_front();
+  }
+  since_wait_.clear();
+}
+
+bool KeyModel::down(int vk) const {
+  if (down_.count(vk)) return true;
+  if (vk == vk::kCtrl) {
+    for (const Press& p : since_wait_)
+      if (p.ctrl || p.vk == vk::kCtrl) return true;
+    for (const auto& [key, ctrl] : held_)
+      if (ctrl || key == vk::kCtrl) return true;
+    return false;
+  }
+  for (const Press& p : since_wait_)
+    if (p.vk == vk) return true;
+  return held_.count(vk) > 0;
+}
+
+void KeyModel::consume(int vk) {
+  auto drop = [vk](const Press& p) { return p.vk == vk; };
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), drop), queue_.end());
+  since_wait_.erase(std::remove_if(since_wait_.begin(), since_wait_.end(), drop),
+                    since_wait_.end());
+}
+
+void KeyModel::restore(Saved saved) {
+  down_ = std::move(saved.down);
+  since_wait_ = std::move(saved.since_wait);
+}
+
+}  // namespace vqz
