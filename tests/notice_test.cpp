@@ -147,6 +147,14 @@ TEST_F(Notice, ShortOrMissingTextIsAllHeading) {
   }
 }
 
+TEST_F(Notice, CharacterAcrossTheEndOfTheHeadingStaysWhole) {
+  // 16 bytes, then 啾 in bytes 17 and 18.
+  page(1, "十六字节的标题啊啾正文L");
+  view({"X"});
+  EXPECT_EQ(con.screen(), "十六字节的标题啊啾\n正文" + std::string(kLogo) + "\n\n" + kFooter);
+  EXPECT_EQ(con.color_of("十六字节的标题啊啾\n"), kBrightBlue);
+}
+
 TEST_F(Notice, DamagedFileNeverDrivesTheTerminalAndStillShows) {
   std::string heading = utf8_to_gbk("损坏的公告\x1b[2J123");  // 10 + 4 + 3 bytes: ESC in it
   std::string body = "\x1b]0;x\x07"s + utf8_to_gbk("开头") + "\x1b[31m\x08\x7f\x00\r\t"s + "\xff" +

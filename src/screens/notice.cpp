@@ -1,5 +1,6 @@
 #include "screens/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -167,9 +168,17 @@ void show_page(Console& con, std::string_view page) {
   cls(con);
   con.set_color(kBrightBlue);
   // A text shorter than a heading (a missing file among them) is all heading
-  // and has no body.
-  std::string_view heading = page.substr(0, kHeadingBytes);
-  std::string_view body = page.substr(heading.size());
+  // and has no body. A Chinese character that the heading's last byte starts
+  // stays whole in the heading rather than being cut in two.
+  std::size_t cut = std::min(kHeadingBytes, page.size());
+  for (std::size_t i = 0; i < cut;) {
+    bool pair = is_lead(static_cast<unsigned char>(page[i])) && i + 1 < page.size() &&
+                is_trail(static_cast<unsigned char>(page[i + 1]));
+    i += pair ? 2 : 1;
+    if (i > cut) cut = i;
+  }
+  std::string_view heading = page.substr(0, cut);
+  std::string_view body = page.substr(cut);
   show_gbk(con, heading, false);
   con.end_line();
   colorclear(con);
