@@ -1,0 +1,175 @@
+// The terminal's key bytes, decoded: plain bytes, ESC sequences, and the
+// kitty keyboard protocol as a real kitty sends it.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace vqz {
+namespace {
+
+using Type = KeyEvent::Type;
+
+KeyEvent key(Type type, int vk, bool ctrl = false, bool modifier = false) {
+  KeyEvent e;
+  e.type = type;
+  e.vk = vk;
+  e.ctrl = ctrl;
+  e.modifier = modifier;
+  return e;
+}
+KeyEvent down(int vk, bool ctrl = false) { return key(Type::kPress, vk, ctrl); }
+KeyEvent up(int vk, bool ctrl = false) { return key(Type::kRelease, vk, ctrl); }
+KeyEvent ctrl_down() { return key(Type::kPress, vk::kCtrl, false, true); }
+KeyEvent ctrl_up() { return key(Type::kRelease, vk::kCtrl, true, true); }
+
+std::vector<KeyEvent> decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> out;
+  decoder.feed(bytes, 0, out);
+  decoder.expire(1000, out);
+  return out;
+}
+
+std::string describe(const std::vector<KeyEvent>& events) {
+  std::string s;
+  for (const KeyEvent& e : events) {
+    s += "{type " + std::to_string(static_cast<int>(e.type)) + " vk " + std::to_string(e.vk) +
+         (e.ctrl ? " ctrl" : "") + (e.modifier ? " mod" : "") + " code " + std::to_string(e.code) +
+         " value " + std::to_string(e.value) + "} ";
+  }
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> want;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::vector<KeyEvent> got = decode(c.bytes);
+    EXPECT_EQ(got, c.want) << c.name << ": got " << describe(got) << "want " << describe(c.want);
+  }
+}
+
+TEST(KeyDecoder, PlainBytes) {
+  check({
+      {"letters either case", "dD", {down('D'), down('D')}},
+      {"digits", "09", {down('0'), down('9')}},
+      {"Enter is CR", "\r", {down(vk::kReturn)}},
+      {"space", " ", {down(vk::kSpace)}},
+      {"control byte is Ctrl and its letter",
+       "\x1a\x05\x01\x17",
+       {down('Z', true), down('E', true), down('A', true), down('W', true)}},
+      {"Ctrl+C", "\x03", {down('C', true)}},
+      {"Ctrl+S and Ctrl+D", "\x13\x04", {down('S', true), down('D', true)}},
+      {"backspace", "\x7f", {down(vk::kBack)}},
+      {"punctuation is some key", ",", {down(vk::kOther)}},
+      {"a Chinese character is one key", "中", {down(vk::kOther)}},
+  });
+}
+
+TEST(KeyDecoder, EscapeSequencesAreNotLetters) {
+  check({
+      {"cursor keys",
+       "\x1b[A\x1b[B\x1b[C\x1b[D",
+       {down(vk::kUp), down(vk::kDown), down(vk::kRight), down(vk::kLeft)}},
+      {"application cursor keys", "\x1bOA\x1bOD", {down(vk::kUp), down(vk::kLeft)}},
+      {"Ctrl+Right", "\x1b[1;5C", {down(vk::kRight, true)}},
+      {"Delete and F5", "\x1b[3~\x1b[15~", {down(vk::kDelete), down(vk::kF1 + 4)}},
+      {"F1 of the VT100", "\x1bOP", {down(vk::kF1)}},
+      {"paste brackets are no keys", "\x1b[200~w\x1b[201~", {down('W')}},
+      {"Alt+D is D",
+       "\x1b"
+       "d",
+       {down('D')}},
+      {"ESC alone is Escape", "\x1b", {down(vk::kEscape)}},
+      {"two ESCs", "\x1b\x1b", {down(vk::kEscape), down(vk::kEscape)}},
+      // A broken sequence must not swallow the Ctrl+C that follows it.
+      {"broken sequence then Ctrl+C", "\x1b[12\x03", {down('C', true)}},
+      {"cursor report is no F3", "\x1b[12;40R", {}},
+  });
+}
+
+TEST(KeyDecoder, WhatKittySends) {
+  KeyEvent flags;
+  flags.type = Type::kKittyFlags;
+  flags.value = 0;
+  KeyEvent attributes;
+  attributes.type = Type::kDeviceAttributes;
+  check({
+      {"answer to the queries", "\x1b[?0u\x1b[?62;c", {flags, attributes}},
+      {"D down, S down, D up, S up",
+       "\x1b[100u\x1b[115u\x1b[100;1:3u\x1b[115;1:3u",
+       {down('D'), down('S'), up('D'), up('S')}},
+      {"Ctrl down, Z pressed and released, Ctrl up",
+       "\x1b[57442u\x1b[122;5u\x1b[122;5:3u\x1b[57442;5:3u",
+       {ctrl_down(), down('Z', true), up('Z', true), ctrl_up()}},
+      // The chord is known at the letter's press; Ctrl's release may come first.
+      {"Ctrl released before the letter",
+       "\x1b[57442u\x1b[101;5u\x1b[57442;5:3u\x1b[101;1:3u",
+       {ctrl_down(), down('E', true), ctrl_up(), up('E')}},
+      {"right Ctrl", "\x1b[57448u", {ctrl_down()}},
+      {"auto-repeat", "\x1b[119;1:2u", {key(Type::kRepeat, 'W')}},
+      {"Enter, Escape, Tab, Backspace",
+       "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",
+       {down(vk::kReturn), down(vk::kEscape), down(vk::kTab), down(vk::kBack)}},
+      {"keypad digit and Enter", "\x1b[57399u\x1b[57414u", {down('0'), down(vk::kReturn)}},
+      {"cursor key release", "\x1b[1;1:3A", {up(vk::kUp)}},
+      {"Ctrl+C", "\x1b[99;5u", {down('C', true)}},
+  });
+}
+
+TEST(KeyDecoder, LockModifiersAreIgnored) {
+  check({
+      // Caps Lock (64) and Num Lock (128) are bits of the modifier field.
+      {"Caps Lock on: d is D without Ctrl", "\x1b[100;65u", {down('D')}},
+      {"Num Lock on: Ctrl+Z is still a chord", "\x1b[122;133u", {down('Z', true)}},
+      {"Caps Lock and Num Lock with Ctrl", "\x1b[122;197u", {down('Z', true)}},
+      {"Shift+Alt without Ctrl", "\x1b[122;4u", {down('Z')}},
+      {"the lock keys themselves are no keys", "\x1b[57358u\x1b[57358;65:3u\x1b[57360u", {}},
+  });
+}
+
+TEST(KeyDecoder, FocusAndReplies) {
+  KeyEvent mode;
+  mode.type = Type::kModeReport;
+  mode.code = 2026;
+  mode.value = 2;
+  check({
+      {"focus", "\x1b[I\x1b[O", {key(Type::kFocusIn, 0), key(Type::kFocusOut, 0)}},
+      {"synchronized output report", "\x1b[?2026;2$y", {mode}},
+  });
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> out;
+  decoder.feed("\x1b", 100, out);
+  EXPECT_TRUE(out.empty());
+  ASSERT_TRUE(decoder.deadline().has_value());
+  EXPECT_EQ(*decoder.deadline(), 100 + KeyDecoder::kEscapeMs);
+  decoder.expire(100 + KeyDecoder::kEscapeMs - 1, out);  // not yet
+  EXPECT_TRUE(out.empty());
+  decoder.feed("[1", 110, out);
+  decoder.feed("22;5u", 120, out);
+  EXPECT_EQ(out, std::vector<KeyEvent>{down('Z', true)});
+  EXPECT_FALSE(decoder.deadline().has_value());
+
+  // A lone ESC becomes Escape once its time is up, and what follows it is
+  // read afresh.
+  out.clear();
+  decoder.feed("\x1b", 200, out);
+  decoder.expire(200 + KeyDecoder::kEscapeMs, out);
+  decoder.feed("s", 260, out);
+  EXPECT_EQ(out, (std::vector<KeyEvent>{down(vk::kEscape), down('S')}));
+}
+
+}  // namespace
+}  // namespace vqz
