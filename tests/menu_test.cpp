@@ -79,6 +79,50 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
   EXPECT_EQ(con.color(), kPlain);
 }
 
+// The first line each screen writes after the menu clears for it.
+std::vector<std::string> opened(const ScriptedConsole& con) {
+  std::vector<std::string> firsts;
+  for (const std::string& screen : con.screens()) {
+    std::string first = screen.substr(0, screen.find('\n'));
+    if (first == "新·啾啾迷阵记") first = screen.substr(screen.find('\n') + 1, 9);  // three glyphs
+    if (!first.empty()) firsts.push_back(first);
+  }
+  return firsts;
+}
+
+TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
+  // Key 1 and S: the level select first, then the shop while S is still down.
+  con.press({"1S", "BS", "X"});
+  menu_pass(con);
+  std::vector<std::string> firsts = opened(con);
+  ASSERT_EQ(firsts.size(), 3u);
+  EXPECT_EQ(firsts[0], "请选择");
+  EXPECT_EQ(firsts[1], "开始冒险吧!");
+  EXPECT_EQ(firsts[2], "喵呜的");
+  EXPECT_EQ(con.waits_left(), 0);
+
+  // S released while the level select was open: no shop.
+  con = ScriptedConsole();
+  con.press({"1S", "B"});
+  menu_pass(con);
+  EXPECT_EQ(opened(con).size(), 2u);
+}
+
+TEST_F(Menu, SaveStillRunsTheLaterPolls) {
+  con.press({"09", "X"});
+  menu_pass(con);
+  EXPECT_EQ(file_bytes(kSavePath), fresh_code());
+  std::vector<std::string> shown = con.screens();
+  EXPECT_NE(shown[1].find("修改已生效"), std::string::npos);
+  EXPECT_NE(shown[2].find("成就"), std::string::npos);
+}
+
+TEST_F(Menu, CtrlSOpensTheShopAsSDoes) {
+  con.press({"^S", "X"});
+  menu_pass(con);
+  EXPECT_EQ(opened(con).back(), "喵呜的");
+}
+
 TEST_F(Menu, RunGameStartsWithTheLoginAndZeroedProgress) {
   cs[0] = cs[2] = 5;
   con.type(fresh_code() + " 0");
