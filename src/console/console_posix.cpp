@@ -72,7 +72,7 @@ int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_winch = 0;   // the window changed size
 volatile sig_atomic_t g_redraw = 0;  // the game came back from a suspension
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void set_bytes(Bytes& b, std::string_view text) {
@@ -173,8 +173,10 @@ void emergency_restore() {
   if (!g_restore.armed) return;
   g_restore.armed = 0;
   restore_keys();
-  restore_screen();
+  // The settings before the screen: should writing fail (a closed output),
+  // the terminal's settings are back already.
   restore_termios();
+  restore_screen();
 }
 
 void wake() {
@@ -331,7 +333,13 @@ class TerminalConsole : public Console, public ConsoleWindow {
  public:
   TerminalConsole() {
     gbk_ = locale_wants_gbk();
-    setup();
+    try {
+      setup();
+    } catch (...) {
+      // Ctrl+C during the start-up queries: undo while the members still live.
+      undo_.run();
+      throw;
+    }
   }
 
   ~TerminalConsole() override {
@@ -561,6 +569,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
       undo_.push([this] { pop_keys(); });
     }
     std::atexit([] { emergency_restore(); });
+    ready_ = true;
   }
 
   void install_handlers() {
@@ -753,10 +762,14 @@ class TerminalConsole : public Console, public ConsoleWindow {
   }
 
   void handle_signals() {
+    if (g_redraw) {
+      // Back from a suspension: what was held then may have gone up since.
+      keys_.focus_lost();
+    }
     if (g_redraw || g_winch) {
       g_redraw = 0;
       g_winch = 0;
-      if (g_restore.armed) redraw();
+      if (ready_ && g_restore.armed) redraw();
     }
   }
 
@@ -851,6 +864,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   bool pushed_ = false;  // its flags are pushed now
   bool da1_ = false;
   bool in_line_read_ = false;
+  bool ready_ = false;  // set up: the game's screen is showing
   Replies replies_;
 
   std::string out_;  // not yet written
