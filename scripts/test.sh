@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the scripted game tests, the
-# end-to-end tests in real terminals, and a short benchmark run.
+# end-to-end tests in real terminals, a short benchmark run, and the Windows
+# build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Windows: the mingw-w64 cross build, its whole scripted test suite under
+# wine, and vqz.exe started there with nothing on standard input.
+# VQZ_WINDOWS=0 leaves this stage out (on a machine without the cross tools).
+if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
+  wine=/usr/lib/wine/wine64
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -x "$wine" ]] ||
+     [[ ! -f /usr/src/googletest/CMakeLists.txt ]]; then
+    echo "Windows stage: needs g++-mingw-w64-x86-64, wine64 and googletest (.ci/run installs them)," \
+         "or VQZ_WINDOWS=0 to leave it out" >&2
+    exit 1
+  fi
+  cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
+  cmake --build build/windows -j"$jobs"
+  export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wineprefix"
+  echo "vqz_tests.exe under wine:"
+  timeout 600 "$wine" build/windows/vqz_tests.exe --gtest_brief=1 </dev/null
+  echo "vqz.exe under wine:"
+  WINE="$wine" bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
+fi

@@ -1,0 +1,299 @@
+// The Windows console backend against a recording stand-in for Windows: the
+// values it hands to each service and the order of the calls.
+#include <gtest/gtest.h>
+
+#include "console/ops.h"
+#include "console/story.h"
+#include "fake_win32.h"
+
+namespace vqz {
+namespace {
+
+using testing::FakeWin32;
+
+// GBK bytes of the title, worked out with iconv.
+constexpr const char* kLogoGbk = "\xD0\xC2\xA1\xA4\xE0\xB1\xE0\xB1\xC3\xD4\xD5\xF3\xBC\xC7";
+
+TEST(Win32Console, AsksForTheHandlesAndTheWindowOnceAtStart) {
+  FakeWin32 win;
+  {
+    std::unique_ptr<Console> con = make_win32_console(win);
+    EXPECT_EQ(win.std_handle_calls, 2);  // output and input
+    EXPECT_EQ(win.window_calls, 1);
+    logo(*con);
+    con->clear();
+    con->key_down('A');
+    con->sleep_ms(30);
+    qd(con->window());
+  }
+  EXPECT_EQ(win.std_handle_calls, 2);
+  EXPECT_EQ(win.window_calls, 1);
+}
+
+TEST(Win32Console, ColourValuesReachSetConsoleTextAttributeUnchanged) {
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "pipe");
+    FakeWin32 win;
+    win.out_is_console = console;
+    std::unique_ptr<Console> con = make_win32_console(win);
+    const std::vector<WORD> values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 96, 110};
+    for (WORD v : values) con->set_color(v);
+    EXPECT_EQ(win.attrs, values);
+  }
+}
+
+TEST(Win32Console, TextWrittenBeforeAColourChangeKeepsItsColour) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  logo(*con);
+  // One glyph, then its colour change, each in turn: 新 in 14, · in 7, ...
+  std::vector<std::string> expected;
+  for (int i = 0; i < 7; ++i) {
+    expected.push_back("SetConsoleTextAttribute");
+    expected.push_back("WriteConsoleW");
+  }
+  expected.push_back("SetConsoleTextAttribute");
+  std::vector<std::string> output;
+  for (const std::string& call : win.calls) {
+    if (call == "SetConsoleTextAttribute" || call == "WriteConsoleW") output.push_back(call);
+  }
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(win.attrs, (std::vector<WORD>{14, 7, 4, 6, 2, 1, 5, 7}));
+  EXPECT_EQ(win.console_writes,
+            (std::vector<std::wstring>{L"新", L"·", L"啾", L"啾", L"迷", L"阵", L"记\n"}));
+}
+
+TEST(Win32Console, KeyPollsReadOnlyTheMostSignificantBit) {
+  struct Case {
+    SHORT state;
+    bool down;
+  } cases[] = {
+      {0, false},
+      {0x0001, false},  // pressed since some earlier poll, up now
+      {static_cast<SHORT>(0x8000), true},
+      {static_cast<SHORT>(0x8001), true},
+      {0x7FFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    FakeWin32 win;
+    win.key_state['W'] = c.state;
+    std::unique_ptr<Console> con = make_win32_console(win);
+    EXPECT_EQ(con->key_down('W'), c.down);
+    // Every poll asks Windows again: nothing is remembered between them.
+    EXPECT_EQ(con->key_down('W'), c.down);
+    EXPECT_EQ(win.polls, (std::vector<int>{'W', 'W'}));
+  }
+}
+
+TEST(Win32Console, ChordPollsReadCtrlFirstAndTheLetterOnlyWithCtrlDown) {
+  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+  struct Chord {
+    bool (*poll)(Console&);
+    int letter;
+  } chords[] = {{Ctrl_E, 'E'}, {exit, 'Z'}, {GUN_W, 'W'}, {GUN_A, 'A'}, {GUN_S, 'S'}, {GUN_D, 'D'}};
+  struct Case {
+    bool ctrl, letter, result;
+    int polls;
+  } cases[] = {
+      {false, false, false, 1},
+      {false, true, false, 1},  // Z without Ctrl is no Ctrl+Z
+      {true, false, false, 2},  // Ctrl alone makes no chord
+      {true, true, true, 2},
+  };
+  for (const Chord& chord : chords) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(chord.letter)) + (c.ctrl ? " ctrl" : "") +
+                   (c.letter ? " letter" : ""));
+      FakeWin32 win;
+      if (c.ctrl) win.key_state[VK_CONTROL] = kDown;
+      if (c.letter) win.key_state[chord.letter] = kDown;
+      std::unique_ptr<Console> con = make_win32_console(win);
+      EXPECT_EQ(chord.poll(*con), c.result);
+      std::vector<int> expected = {VK_CONTROL, chord.letter};
+      expected.resize(static_cast<std::size_t>(c.polls));
+      EXPECT_EQ(win.polls, expected);
+      // The chord does not hide its letter from a plain poll.
+      EXPECT_EQ(con->key_down(chord.letter), c.letter);
+    }
+  }
+}
+
+TEST(Win32Console, TextToAConsoleIsUtf16WhateverItsCodePage) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("请输入读档码(./file/userdata.txt)");
+  EXPECT_TRUE(win.console_writes.empty());  // held until the line ends
+  con->end_line();
+  con->write("按数字0对游戏进度进行存档\n温馨提示");
+  con->flush();
+  EXPECT_EQ(win.console_writes,
+            (std::vector<std::wstring>{L"请输入读档码(./file/userdata.txt)\n",
+                                       L"按数字0对游戏进度进行存档\n温馨提示"}));
+  EXPECT_TRUE(win.positions("WriteFile").empty());
+}
+
+TEST(Win32Console, TextToAFileOrPipeIsGbkBytesWithWindowsLineEnds) {
+  FakeWin32 win;
+  win.out_is_console = false;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  logo(*con);
+  con->write("a\nb");
+  con->clear();  // as "cls" to a file: a form feed
+  con->write("存档");
+  con->flush();
+  EXPECT_EQ(win.file_bytes, std::string(kLogoGbk) + "\r\na\r\nb\f\xB4\xE6\xB5\xB5");
+  EXPECT_TRUE(win.console_writes.empty());
+  EXPECT_TRUE(win.fills.empty());
+}
+
+TEST(Win32Console, ClearBlanksTheWholeBufferInTheCurrentColourAndGoesHome) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->set_color(kBrightGreen);
+  con->write("x");
+  con->clear();
+  EXPECT_EQ(win.console_writes, std::vector<std::wstring>{L"x"});  // shown before the clear
+  ASSERT_EQ(win.fills.size(), 2u);
+  EXPECT_EQ(win.fills[0].what, "char");
+  EXPECT_EQ(win.fills[0].value, static_cast<DWORD>(L' '));
+  EXPECT_EQ(win.fills[0].count, 120u * 300u);
+  EXPECT_EQ(win.fills[0].at.X, 0);
+  EXPECT_EQ(win.fills[0].at.Y, 0);
+  EXPECT_EQ(win.fills[1].what, "attr");
+  EXPECT_EQ(win.fills[1].value, static_cast<DWORD>(kBrightGreen));
+  EXPECT_EQ(win.fills[1].count, 120u * 300u);
+  ASSERT_EQ(win.cursor.size(), 1u);
+  EXPECT_EQ(win.cursor[0].X, 0);
+  EXPECT_EQ(win.cursor[0].Y, 0);
+}
+
+TEST(Win32Console, SleepUntilSleepsOnlyTheTimeLeft) {
+  FakeWin32 win;
+  // A counter at 3 GHz, a year after boot: ticks × 1000 would not fit.
+  win.frequency = 3'000'000'000;
+  win.ticks = 100'000'000'000'000'001;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  std::int64_t start = con->now_ms();
+  EXPECT_EQ(start, 33'333'333'333);
+
+  con->write("x");
+  wait(*con, 0.03);
+  EXPECT_EQ(win.sleeps, std::vector<DWORD>{30});
+  EXPECT_EQ(con->now_ms(), start + 30);
+  // What was written shows before the game sleeps.
+  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("Sleep").at(0));
+
+  con->sleep_until(start + 10);  // already past
+  EXPECT_EQ(win.sleeps.size(), 1u);
+
+  // A Sleep that ends early is followed by one for the rest.
+  win.sleep_short_by_ms = 4;
+  con->sleep_ms(1000);
+  EXPECT_EQ(win.sleeps, (std::vector<DWORD>{30, 1000, 4}));
+  EXPECT_EQ(con->now_ms(), start + 1030);
+}
+
+TEST(Win32Console, StoryPaceComesFromTheClockNotFromCountingSleeps) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  std::int64_t start = con->now_ms();
+  win.sleep_short_by_ms = 7;  // one Sleep ends early; the deadlines absorb it
+  print("ab*c", *con);
+  EXPECT_EQ(con->now_ms() - start, 30 * 4 + 2000);
+  // Ctrl+Z is polled after every byte: Ctrl first, never Z while Ctrl is up.
+  EXPECT_EQ(win.polls, (std::vector<int>{VK_CONTROL, VK_CONTROL, VK_CONTROL, VK_CONTROL}));
+}
+
+TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
+  FakeWin32 win;
+  win.events = {FakeWin32::key_event('A', false), FakeWin32::key_event(VK_CONTROL, true),
+                FakeWin32::mouse_event(),         FakeWin32::key_event(VK_SHIFT, true),
+                FakeWin32::key_event('E', true),  FakeWin32::key_event('X', true)};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("menu");
+  con->wait_key();
+  EXPECT_EQ(win.events.size(), 1u);  // X is left for the next wait
+  // Drawn first, then the keys typed before the wait are dropped, as with
+  // "pause", then the key is read.
+  std::size_t drawn = win.positions("WriteConsoleW").at(0);
+  std::size_t flushed = win.positions("FlushConsoleInputBuffer").at(0);
+  EXPECT_LT(drawn, flushed);
+  EXPECT_LT(flushed, win.positions("ReadConsoleInputW").at(0));
+  EXPECT_EQ(win.positions("ReadConsoleInputW").size(), 5u);
+}
+
+TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
+  FakeWin32 win;
+  win.in_is_console = false;
+  win.out_is_console = false;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  try {
+    con->wait_key();
+    FAIL() << "wait_key returned";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  EXPECT_TRUE(win.positions("ReadConsoleInputW").empty());
+  EXPECT_TRUE(win.positions("ReadFile").empty());
+  EXPECT_NE(win.file_bytes.find("\r\n"), std::string::npos);  // one line, shown
+  EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, kPlain}));
+}
+
+TEST(Win32Console, LinesFromTheConsoleArriveAsUtf8) {
+  FakeWin32 win;
+  win.typed = {L"ab", L"12\r\n", L"存档码 1\r\n", L"\x1a\r\n"};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  EXPECT_EQ(con->read_line(), "ab12");
+  EXPECT_EQ(con->read_word(), "存档码");
+  EXPECT_EQ(con->read_int(), 1);
+  // Ctrl+Z and Enter: the console's end of input.
+  EXPECT_EQ(con->read_line(), std::nullopt);
+  EXPECT_EQ(con->read_line(), std::nullopt);  // and nothing more to read
+  EXPECT_TRUE(win.positions("ReadFile").empty());
+}
+
+TEST(Win32Console, LinesFromAFileOrPipeAreGbk) {
+  FakeWin32 win;
+  win.in_is_console = false;
+  // "你好" in GBK, a Windows line end, and a last line without one.
+  win.piped = "a0bc\r\n\xC4\xE3\xBA\xC3\n\nlast";
+  std::unique_ptr<Console> con = make_win32_console(win);
+  EXPECT_EQ(con->read_line(), "a0bc");
+  EXPECT_EQ(con->read_line(), "你好");
+  EXPECT_EQ(con->read_line(), "");
+  EXPECT_EQ(con->read_line(), "last");
+  EXPECT_EQ(con->read_line(), std::nullopt);
+  EXPECT_EQ(con->read_line(), std::nullopt);
+  EXPECT_TRUE(win.positions("ReadConsoleW").empty());
+}
+
+TEST(Win32Console, NoticeIsAMessageBoxOwnedByTheConsoleWindow) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("screen");
+  qd(con->window());
+  ASSERT_EQ(win.boxes.size(), 1u);
+  EXPECT_EQ(win.boxes[0].owner, FakeWin32::kWindow);
+  EXPECT_EQ(win.boxes[0].type, static_cast<UINT>(MB_ICONERROR | MB_OK));
+  // "该功能暂未实现,敬请期待!" and "敬请期待" in GBK (iconv).
+  EXPECT_EQ(win.boxes[0].text,
+            "\xB8\xC3\xB9\xA6\xC4\xDC\xD4\xDD\xCE\xB4\xCA\xB5\xCF\xD6,"
+            "\xBE\xB4\xC7\xEB\xC6\xDA\xB4\xFD!");
+  EXPECT_EQ(win.boxes[0].title, "\xBE\xB4\xC7\xEB\xC6\xDA\xB4\xFD");
+  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("MessageBoxA").at(0));
+}
+
+TEST(Win32Console, LeavesTheConsoleInTheColoursItFoundAndShowsWhatIsLeft) {
+  FakeWin32 win;
+  {
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->set_color(kBrightRed);
+    con->write("bye");
+  }
+  EXPECT_EQ(win.console_writes, std::vector<std::wstring>{L"bye"});
+  EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, 0x1F}));
+}
+
+}  // namespace
+}  // namespace vqz

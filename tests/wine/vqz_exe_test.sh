@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Starts the Windows build under wine with nothing on standard input, from an
+# empty working folder: it must draw the login screen in GBK bytes, say that
+# standard input has ended, and exit with a failure status instead of hanging.
+#
+#   bash tests/wine/vqz_exe_test.sh /abs/path/to/build/windows/vqz.exe
+# WINEPREFIX defaults to a wineprefix folder beside vqz.exe.
+set -uo pipefail
+
+exe=${1:?usage: vqz_exe_test.sh /abs/path/to/vqz.exe}
+[[ -f "$exe" ]] || { echo "FAIL: no $exe"; exit 1; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+wine=${WINE:-/usr/lib/wine/wine64}
+[[ -x "$wine" ]] || wine=$(command -v wine64 || command -v wine) || { echo "FAIL: no wine"; exit 1; }
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vqz-wine.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# A new prefix takes wine a few seconds to make; that is not the game's time.
+if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
+  timeout 120 "$wine" wineboot --init >/dev/null 2>&1 </dev/null
+fi
+
+(cd "$work" && timeout 30 "$wine" "$exe" </dev/null >"$work/out" 2>"$work/err")
+status=$?
+
+fail=0
+check() {  # check DESCRIPTION COMMAND...: report, remember a failure
+  if "${@:2}"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
+}
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+has() { LC_ALL=C grep -qaF -- "$1" "$work/out"; }
+lacks() { ! has "$1"; }
+
+prompt=$(gbk "请输入读档码(./file/userdata.txt)")
+end_line=$(gbk "标准输入已结束,游戏退出")
+check "finished within the time-out" test "$status" -ne 124
+check "exit status $status is a failure" test "$status" -ne 0
+check "title logo in GBK" has "$(gbk "新")$(gbk "·")$(gbk "啾啾迷阵记")"
+check "save code prompt in GBK" has "$prompt"
+check "fresh code line in GBK" has "$(gbk "初始存档码:")"
+check "end-of-input line in GBK" has "$end_line"
+check "no UTF-8 text" lacks "请输入读档码"
+# The end-of-input line comes after the prompt, each on a line of its own.
+check "prompt before the end-of-input line" \
+  bash -c 'LC_ALL=C awk -v p="$1" -v e="$2" "index(\$0,p){sp=NR} index(\$0,e){se=NR} END{exit !(sp && se > sp)}" "$3"' \
+  _ "$prompt" "$end_line" "$work/out"
+check "no save file written" test ! -e "$work/file/userdata.txt"
+
+if ((fail)); then
+  echo "--- standard output (hex, first 1 KiB):"
+  head -c 1024 "$work/out" | od -An -tx1 | head -40
+  echo "--- standard error:"
+  head -c 2048 "$work/err"
+  exit 1
+fi
+exit 0
