@@ -7,6 +7,7 @@
 // selects no code page and changes no console mode.
 #include "console/console_win32.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,23 @@ bool modifier_only(WORD vk) {
   }
 }
 
+// What Ctrl+C and Ctrl+Break need to put the console's colours back: they end
+// the process from a thread of their own, past every destructor.
+struct ColourRestore {
+  Win32Calls* sys;
+  HANDLE out;
+  WORD attr;
+};
+std::atomic<const ColourRestore*> restore_on_break{nullptr};
+
+BOOL WINAPI on_break(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (const ColourRestore* r = restore_on_break.load())
+      r->sys->SetConsoleTextAttribute(r->out, r->attr);
+  }
+  return FALSE;  // then the default: the process ends, as it always has
+}
+
 class Win32Console final : public Console, public ConsoleWindow {
  public:
   explicit Win32Console(Win32Calls& sys) : sys_(sys) {
@@ -56,6 +74,9 @@ class Win32Console final : public Console, public ConsoleWindow {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (out_is_console_ && sys_.GetConsoleScreenBufferInfo(out_, &info)) {
       initial_attr_ = info.wAttributes;
+      restore_ = {&sys_, out_, info.wAttributes};
+      restore_on_break.store(&restore_);
+      sys_.SetConsoleCtrlHandler(on_break, TRUE);
     }
     LARGE_INTEGER frequency;
     if (sys_.QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
@@ -66,7 +87,11 @@ class Win32Console final : public Console, public ConsoleWindow {
   ~Win32Console() override {
     flush();
     // The console is left in the colours it had before the game.
-    if (initial_attr_) sys_.SetConsoleTextAttribute(out_, *initial_attr_);
+    if (initial_attr_) {
+      sys_.SetConsoleCtrlHandler(on_break, FALSE);
+      restore_on_break.store(nullptr);
+      sys_.SetConsoleTextAttribute(out_, *initial_attr_);
+    }
   }
 
   void clear() override {
@@ -262,6 +287,7 @@ class Win32Console final : public Console, public ConsoleWindow {
   bool out_is_console_ = false;
   bool in_is_console_ = false;
   std::optional<WORD> initial_attr_;
+  ColourRestore restore_ = {};
   std::int64_t ticks_per_second_ = 1000;
   std::string pending_;  // written, not yet sent
   std::string input_;    // read from a file or pipe, not yet returned
@@ -316,6 +342,9 @@ class RealWin32Calls final : public Win32Calls {
     return ::QueryPerformanceCounter(count);
   }
   void Sleep(DWORD ms) override { ::Sleep(ms); }
+  BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
+    return ::SetConsoleCtrlHandler(handler, add);
+  }
   int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) override {
     return ::MessageBoxA(owner, text, title, type);
   }

@@ -55,6 +55,9 @@ class Win32Calls {
   virtual BOOL QueryPerformanceCounter(LARGE_INTEGER* count) = 0;
   virtual void Sleep(DWORD ms) = 0;
 
+  // Ctrl+C and Ctrl+Break.
+  virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
+
   // The notice box.
   virtual int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) = 0;
 };

@@ -293,6 +293,20 @@ TEST(Win32Console, LeavesTheConsoleInTheColoursItFoundAndShowsWhatIsLeft) {
   }
   EXPECT_EQ(win.console_writes, std::vector<std::wstring>{L"bye"});
   EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, 0x1F}));
+  EXPECT_TRUE(win.handlers.empty());
+}
+
+TEST(Win32Console, CtrlCPutsTheColoursBackAndStillEndsTheGame) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->set_color(kBrightMagenta);
+  ASSERT_EQ(win.handlers.size(), 1u);
+  PHANDLER_ROUTINE handler = win.handlers[0];
+  EXPECT_FALSE(handler(CTRL_CLOSE_EVENT));  // the window closing: nothing to show it on
+  EXPECT_EQ(win.attrs, std::vector<WORD>{kBrightMagenta});
+  // FALSE: the default handling, which ends the process, follows.
+  EXPECT_FALSE(handler(CTRL_C_EVENT));
+  EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightMagenta, 0x1F}));
 }
 
 }  // namespace

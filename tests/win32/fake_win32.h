@@ -53,6 +53,7 @@ class FakeWin32 : public Win32Calls {
     UINT type;
   };
   std::vector<Box> boxes;
+  std::vector<PHANDLER_ROUTINE> handlers;
   int std_handle_calls = 0;
   int window_calls = 0;
 
@@ -190,6 +191,15 @@ class FakeWin32 : public Win32Calls {
     std::int64_t slept = static_cast<std::int64_t>(ms) - sleep_short_by_ms;
     sleep_short_by_ms = 0;
     ticks += slept * frequency / 1000;
+  }
+  BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
+    calls.push_back("SetConsoleCtrlHandler");
+    if (add) {
+      handlers.push_back(handler);
+    } else {
+      std::erase(handlers, handler);
+    }
+    return TRUE;
   }
   int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) override {
     calls.push_back("MessageBoxA");
