@@ -33,7 +33,7 @@ constexpr Glyph kLegend[] = {
 };
 constexpr int kBlocking[] = {1};
 
-constexpr MazeSpec kSpec{
+constexpr MazeData kMaze{
     .number = 1,
     .rows = 10,
     .cols = 10,
@@ -54,7 +54,7 @@ constexpr std::string_view kClosing = "按任意键返回首页";
 
 class Level1 : public MazeLevel {
  public:
-  Level1() : MazeLevel(kSpec) {}
+  Level1() : MazeLevel(kMaze) {}
 
  private:
   // The chase only moves forward, one state per event: the key shows at

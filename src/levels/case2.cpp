@@ -38,7 +38,7 @@ constexpr Glyph kLegend[] = {
 };
 constexpr int kBlocking[] = {kWall};
 
-constexpr MazeSpec kSpec{
+constexpr MazeData kMaze{
     .number = 2,
     .rows = 12,
     .cols = 12,
@@ -61,7 +61,7 @@ constexpr std::string_view kBumpStory =
 
 class Level2 : public MazeLevel {
  public:
-  Level2() : MazeLevel(kSpec) {}
+  Level2() : MazeLevel(kMaze) {}
 
  private:
   void start() override {
@@ -122,7 +122,7 @@ class Level2 : public MazeLevel {
     if (con.key_down('S')) {
       if (task_ == 2) {
         // Task 2 never lets the player down; a wall below hurts.
-        if (row + 1 > kSpec.last_row || cell(row + 1, col) == kWall) event_story(con, kBumpStory);
+        if (row + 1 > kMaze.last_row || cell(row + 1, col) == kWall) event_story(con, kBumpStory);
       } else {
         step('S');
       }

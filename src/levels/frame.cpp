@@ -27,9 +27,9 @@ void MazeLevel::play(Console& con) {
   }
   // Every visit starts from the level's own map: nothing of an earlier
   // visit survives.
-  grid.assign(spec_.map, spec_.map + spec_.rows * spec_.cols);
-  row = spec_.start_row;
-  col = spec_.start_col;
+  grid.assign(data_.map, data_.map + data_.rows * data_.cols);
+  row = data_.start_row;
+  col = data_.start_col;
   start();
   while (turn(con) != Turn::kOver) {
   }
@@ -39,18 +39,18 @@ Turn MazeLevel::turn(Console& con) {
   cls(con);
   header(con);
   draw(con);
-  if (spec_.reset_before_wait) colorclear(con);
+  if (data_.reset_before_wait) colorclear(con);
   if (Turn t = before_wait(con); t != Turn::kGoOn) return t;
   pause(con);
-  if (spec_.exit_before_moves && exit(con)) return Turn::kOver;
+  if (data_.exit_before_moves && exit(con)) return Turn::kOver;
   if (Turn t = moves(con); t != Turn::kGoOn) return t;
-  if (!spec_.exit_before_moves && exit(con)) return Turn::kOver;
+  if (!data_.exit_before_moves && exit(con)) return Turn::kOver;
   return rules(con);
 }
 
 void MazeLevel::draw(Console& con) {
-  for (int y = 0; y < spec_.rows; ++y) {
-    for (int x = 0; x < spec_.cols; ++x) {
+  for (int y = 0; y < data_.rows; ++y) {
+    for (int x = 0; x < data_.cols; ++x) {
       if (draw_over(con, y, x)) continue;
       if (at(y, x)) {
         colorclear(con);
@@ -66,7 +66,7 @@ void MazeLevel::draw(Console& con) {
 Turn MazeLevel::moves(Console& con) {
   // Each key is asked once, in order, and a move changes the position at
   // once: D and S held together go right, then down.
-  for (int key : spec_.polls) {
+  for (int key : data_.polls) {
     if (!con.key_down(key)) continue;
     if (Turn t = key_pressed(con, key); t != Turn::kGoOn) return t;
   }
@@ -80,9 +80,9 @@ Turn MazeLevel::key_pressed(Console&, int key) {
 
 bool MazeLevel::allowed(int, int y, int x) {
   // The band is tested on the target's coordinates before the grid is read.
-  if (y < 1 || y > spec_.last_row || x < 1 || x > spec_.last_col) return false;
+  if (y < 1 || y > data_.last_row || x < 1 || x > data_.last_col) return false;
   int code = cell(y, x);
-  return std::find(spec_.blocking.begin(), spec_.blocking.end(), code) == spec_.blocking.end();
+  return std::find(data_.blocking.begin(), data_.blocking.end(), code) == data_.blocking.end();
 }
 
 bool MazeLevel::step(int key) {
@@ -112,10 +112,10 @@ bool MazeLevel::step(int key) {
 int& MazeLevel::cell(int y, int x) {
   // Flat, row by row: a column past the last names the start of the next row.
   // Anything outside the grid throws rather than touch other memory.
-  return grid.at(static_cast<std::size_t>(y * spec_.cols + x));
+  return grid.at(static_cast<std::size_t>(y * data_.cols + x));
 }
 
-bool MazeLevel::in_progress() const { return cs[1] == spec_.number - 1; }
+bool MazeLevel::in_progress() const { return cs[1] == data_.number - 1; }
 
 void MazeLevel::draw_glyph(Console& con, const Glyph& glyph) {
   if (glyph.color != kKeepColor) con.set_color(glyph.color);
@@ -123,7 +123,7 @@ void MazeLevel::draw_glyph(Console& con, const Glyph& glyph) {
 }
 
 const Glyph& MazeLevel::glyph_of(int code) const {
-  for (const Glyph& glyph : spec_.legend) {
+  for (const Glyph& glyph : data_.legend) {
     if (glyph.code == code) return glyph;
   }
   return kFloorGlyph;
@@ -166,8 +166,8 @@ Turn MazeLevel::win(Console& con, std::string_view text, std::string_view closin
 
 void MazeLevel::first_win(Console& con) {
   if (!in_progress()) return;
-  cs[1] = spec_.number;
-  get_coin(con, spec_.award);
+  cs[1] = data_.number;
+  get_coin(con, data_.award);
   output(out(coin, cs[1], ac, shop));
 }
 

@@ -2,7 +2,7 @@
 // the map, the player, the turn, the move rule, and the stories that
 // interrupt or end a level, with the bookkeeping of a first win.
 //
-// A level gives its data in a MazeSpec (map, legend, band, start, poll
+// A level gives its data in a MazeData (map, legend, band, start, poll
 // order, options) and its rules by overriding the hooks of MazeLevel; the
 // turn itself, the drawing pass, the stories and the award live here once.
 //
@@ -51,7 +51,7 @@ struct Intro {
 inline constexpr std::string_view kGoOnPrompt = "按任意键继续游戏";
 
 // What a level is made of, apart from its rules.
-struct MazeSpec {
+struct MazeData {
   int number;                     // N: in progress while cs[1] == N - 1
   int rows, cols;                 // size of the map
   const int* map;                 // rows × cols codes, row by row
@@ -75,7 +75,7 @@ enum class Turn {
 
 class MazeLevel {
  public:
-  explicit MazeLevel(const MazeSpec& spec) : spec_(spec) {}
+  explicit MazeLevel(const MazeData& data) : data_(data) {}
   virtual ~MazeLevel() = default;
   MazeLevel(const MazeLevel&) = delete;
   MazeLevel& operator=(const MazeLevel&) = delete;
@@ -91,7 +91,7 @@ class MazeLevel {
   virtual bool enter(Console&) { return true; }
   // The intro story of this visit (a level whose text depends on the
   // difficulty overrides this).
-  virtual Intro intro() const { return spec_.intro; }
+  virtual Intro intro() const { return data_.intro; }
   // After the map has been copied and the player placed: the level's
   // difficulty changes to the grid and its state.
   virtual void start() {}
@@ -120,7 +120,7 @@ class MazeLevel {
   // Cells are named (y, x): row y from the top, column x from the left.
   // (Not (r, c): c is the settings array.)
   int& cell(int y, int x);
-  bool on_grid(int y, int x) const { return y >= 0 && y < spec_.rows && x >= 0 && x < spec_.cols; }
+  bool on_grid(int y, int x) const { return y >= 0 && y < data_.rows && x >= 0 && x < data_.cols; }
   bool at(int y, int x) const { return row == y && col == x; }
   // Moves the player one cell the way of `key` (D, A, S, W) when the move
   // rule allows it; true when the player moved.
@@ -145,7 +145,7 @@ class MazeLevel {
   // On the first win only: progress to N, the coin award, the silent save.
   void first_win(Console& con);
 
-  const MazeSpec& spec_;
+  const MazeData& data_;
   std::vector<int> grid;
   int row = 0, col = 0;
 
