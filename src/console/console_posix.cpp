@@ -422,9 +422,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- line input ------------------------------------------------------------
 
   std::optional<std::string> read_line() override {
-    flush();
     bool line_mode = tty_ >= 0 && isatty(STDIN_FILENO);
+    // Line mode first, the prompt after: what the player types once the
+    // prompt shows is already part of the line.
     if (line_mode) enter_line_mode();
+    flush();
     std::optional<std::string> line;
     try {
       line = read_stdin_line();
