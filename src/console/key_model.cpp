@@ -28,7 +28,11 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
     if (!fresh) it->second = it->second || e.ctrl;
   }
   Press p{e.vk, e.ctrl, e.modifier, now_ms};
-  if (queue_.size() < kQueueLimit) queue_.push_back(p);
+  // A key held through a sleep ends one coming wait, not one per repeat.
+  bool queued =
+      e.type == KeyEvent::Type::kRepeat &&
+      std::any_of(queue_.begin(), queue_.end(), [&](const Press& q) { return q.vk == e.vk; });
+  if (!queued && queue_.size() < kQueueLimit) queue_.push_back(p);
   if (since_wait_.size() < kQueueLimit) since_wait_.push_back(p);
 }
 

@@ -7,7 +7,8 @@
 // modifier alone ends no wait). The keys down for the polls after it are that
 // key and every press within the settle window after it (a control byte or a
 // kitty chord brings Ctrl along); the set stays until the next wait. Presses
-// after the burst stay queued and end the coming waits in turn. Polls also see
+// after the burst stay queued and end the coming waits in turn (an
+// auto-repeat of a key that is queued already adds nothing). Polls also see
 // the presses since the last wait, and, when the terminal reports releases
 // (kitty protocol), the keys held now; a letter pressed with Ctrl keeps its
 // Ctrl while it is held, even when Ctrl goes up first.

@@ -156,6 +156,21 @@ TEST(KeyModel, QueueIsBounded) {
   EXPECT_EQ(waits, static_cast<int>(KeyModel::kQueueLimit));
 }
 
+TEST(KeyModel, HeldKeyRepeatsEndOneWaitNotOneEach) {
+  Model m;
+  m.track_held(true);
+  m.press('S', 0);
+  ASSERT_TRUE(m.wait());
+  // Held through a two-second sleep: kitty sends repeats all the while.
+  for (int t = 500; t < 2500; t += 33) m.take(ev(Type::kRepeat, 'S'), t);
+  m.press('D', 2500);
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('S'));
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('D'));
+  EXPECT_FALSE(m.wait());
+}
+
 TEST(KeyModel, ModalNoticeKeepsWhatTheScreenPolls) {
   Model m;
   m.press('9', 0);
