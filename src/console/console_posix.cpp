@@ -449,46 +449,23 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- message box -------------------------------------------------------------
 
   void message_box(std::string_view title, std::string_view text) override {
-    std::string body = "(X) " + std::string(text);
-    std::string button = "[ 确定 ]";
-    int inner = std::max({columns(title), columns(body), columns(button)}) + 4;
-    int rows = 24, cols = 80;
-    winsize ws{};
-    if (ioctl(tty_ >= 0 ? tty_ : STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
-      rows = ws.ws_row;
-      cols = ws.ws_col;
-    }
-    int width = inner + 2;
-    int top = std::max(1, (rows - 7) / 2 + 1);
-    int left = std::max(1, (cols - width) / 2 + 1);
-    auto at = [&](int row) {
-      return "\x1b[" + std::to_string(top + row) + ";" + std::to_string(left) + "H";
-    };
-    auto padded = [&](std::string_view s, int col) {
-      std::string line(static_cast<std::size_t>(col), ' ');
-      line += s;
-      line.append(static_cast<std::size_t>(std::max(0, inner - col - columns(s))), ' ');
-      return line;
-    };
-    auto encode = [&](std::string_view s) { return gbk_ ? utf8_to_gbk(s) : std::string(s); };
-    std::string edge = "+" + std::string(static_cast<std::size_t>(inner), '-') + "+";
-    std::string box = "\x1b[?25l";
-    box += at(0) + sgr(0x1f) + edge;
-    box += at(1) + sgr(0x1f) + "|" + sgr(0x4f) + encode(padded(title, 1)) + sgr(0x1f) + "|";
-    box += at(2) + sgr(0x1f) + edge;
-    box += at(3) + "|" + padded("", 0) + "|";
-    box += at(4) + "|" + encode(padded(body, 2)) + "|";
-    box += at(5) + "|" + encode(padded(button, (inner - columns(button)) / 2)) + "|";
-    box += at(6) + edge + sgr(shown_attr_);
     flush();
-    bool sync = sync_;
-    std::string frame = sync ? "\x1b[?2026h" + box + "\x1b[?2026l" : box;
+    box_ = Box{std::string(title), std::string(text)};
+    std::string frame = box_bytes();
+    if (sync_) frame = "\x1b[?2026h" + frame + "\x1b[?2026l";
     safe_write(STDOUT_FILENO, frame.data(), frame.size());
 
-    // Modal: the key that dismisses the box is the box's own.
+    // Modal: the key that dismisses the box is the box's own, not the
+    // screen's under it.
     KeyModel::Saved polls = keys_.save();
-    wait_key();
+    try {
+      wait_key();
+    } catch (...) {
+      box_.reset();
+      throw;
+    }
     keys_.restore(std::move(polls));
+    box_.reset();
     redraw();
   }
 
@@ -785,8 +762,45 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void redraw() {
     flush();
     std::string frame = std::string(sync_ ? "\x1b[?2026h" : "") + "\x1b[0m\x1b[H\x1b[2J" +
-                        screen_log_ + sgr(shown_attr_) + (sync_ ? "\x1b[?2026l" : "");
+                        screen_log_ + sgr(shown_attr_) + (box_ ? box_bytes() : "") +
+                        (sync_ ? "\x1b[?2026l" : "");
     safe_write(STDOUT_FILENO, frame.data(), frame.size());
+  }
+
+  // The message box, drawn over the middle of the screen as large as the
+  // window is now: a title bar, the error mark with the text, one OK button.
+  std::string box_bytes() {
+    std::string body = "(X) " + box_->text;
+    std::string button = "[ 确定 ]";
+    int inner = std::max({columns(box_->title), columns(body), columns(button)}) + 4;
+    int rows = 24, cols = 80;
+    winsize ws{};
+    if (ioctl(tty_ >= 0 ? tty_ : STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    }
+    int top = std::max(1, (rows - 7) / 2 + 1);
+    int left = std::max(1, (cols - inner - 2) / 2 + 1);
+    auto at = [&](int row) {
+      return "\x1b[" + std::to_string(top + row) + ";" + std::to_string(left) + "H";
+    };
+    auto padded = [&](std::string_view s, int col) {
+      std::string line(static_cast<std::size_t>(col), ' ');
+      line += s;
+      line.append(static_cast<std::size_t>(std::max(0, inner - col - columns(s))), ' ');
+      return gbk_ ? utf8_to_gbk(line) : line;
+    };
+    std::string edge = "+" + std::string(static_cast<std::size_t>(inner), '-') + "+";
+    const std::string frame = sgr(0x1f);  // bright white on blue
+    std::string box;
+    box += at(0) + frame + edge;
+    box += at(1) + "|" + sgr(0x4f) + padded(box_->title, 1) + frame + "|";
+    box += at(2) + edge;
+    box += at(3) + "|" + padded("", 0) + "|";
+    box += at(4) + "|" + padded(body, 2) + "|";
+    box += at(5) + "|" + padded(button, (inner - columns(button)) / 2) + "|";
+    box += at(6) + edge + sgr(shown_attr_);
+    return box;
   }
 
   // --- output helpers --------------------------------------------------------
@@ -871,7 +885,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
   bool pushed_ = false;  // its flags are pushed now
   bool da1_ = false;
   bool in_line_read_ = false;
-  bool ready_ = false;  // set up: the game's screen is showing
+  struct Box {
+    std::string title, text;
+  };
+  std::optional<Box> box_;  // the message box showing now
+  bool ready_ = false;      // set up: the game's screen is showing
   Replies replies_;
 
   std::string out_;  // not yet written
