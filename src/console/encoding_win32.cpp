@@ -91,7 +91,17 @@ std::wstring utf8_to_utf16(std::string_view utf8) {
 std::string utf16_to_utf8(std::wstring_view utf16) { return narrow(CP_UTF8, utf16, nullptr, 0); }
 
 std::string utf8_to_gbk(std::string_view utf8) {
-  std::wstring wide = utf8_to_utf16(utf8);
+  std::wstring wide;
+  if (!append_wide(CP_UTF8, utf8, wide)) {
+    // Malformed UTF-8: one "?" for each character's worth of bytes, as its
+    // lead byte tells, so the count agrees with the game's other builds.
+    wide.clear();
+    while (!utf8.empty()) {
+      std::size_t n = static_cast<std::size_t>(char_size(utf8).utf8);
+      if (!append_wide(CP_UTF8, utf8.substr(0, n), wide)) wide += kReplacement;
+      utf8.remove_prefix(n);
+    }
+  }
   // What GBK lacks is one "?" a character: a character beyond the BMP is two
   // UTF-16 units, and private-use glyphs would come out as the code page's
   // user-defined pairs, which no other GBK reader knows.

@@ -38,6 +38,9 @@ TEST(Win32Encoding, WhatGbkLacksIsOneQuestionMarkACharacter) {
   EXPECT_EQ(utf8_to_gbk("a한b"), "a?b");
   EXPECT_EQ(utf8_to_gbk("\xF0\x9F\x98\x80!"), "?!");  // beyond the BMP: one character
   EXPECT_EQ(utf8_to_gbk("\xEE\x80\x80"), "?");        // private use: no GBK reader knows it
+  // Malformed UTF-8: one "?" for the bytes its lead byte claims.
+  EXPECT_EQ(utf8_to_gbk("\xE4\xB8\xAD\xC0\xAF"), "\xD6\xD0?");
+  EXPECT_EQ(utf8_to_gbk("a\xE4\xB8"), "a?");  // cut off at the end
 }
 
 TEST(Win32Encoding, EachBadGbkSequenceIsOneReplacementAndTheRestConverts) {
