@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real terminal (tmux): the login, the main menu in its colours,
 # the save on key 0, and Ctrl+C ending the game with status 130 and leaving
-# the terminal exactly as it was.
+# the terminal exactly as it was. A second run: the message box over the
+# settings console and the screen under it afterwards, then SIGTERM, which
+# must leave the terminal as it was too.
 # Usage: bash tests/e2e/terminal_tmux.sh /abs/path/to/vqz   (from the repository root)
 set -euo pipefail
 
@@ -38,6 +40,15 @@ wait_for() {
   fail "timed out waiting for: $text"
 }
 
+wait_gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    T capture-pane -p -t game 2>/dev/null | grep -qF -- "$1" || return 0
+    sleep 0.03
+  done
+  fail "still shown: $1"
+}
+
 wait_file() {
   local i
   for ((i = 0; i < 200; i++)); do
@@ -58,23 +69,44 @@ stty -g > stty.after
 exec sleep 60
 EOF
 
-T -f /dev/null new-session -d -s game -x 120 -y 40 "bash $WORK/run.sh"
+start_game() {
+  T kill-session -t game 2>/dev/null || true
+  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
+  T -f /dev/null new-session -d -s game -x 120 -y 40 "exec bash $WORK/run.sh"
+}
 
-# Login screen: the fresh code is read off the screen.
-wait_for "初始存档码:"
-CODE=$(T capture-pane -p -t game | sed -n 's/.*初始存档码:\([^ ]*\).*/\1/p' | head -1)
-[ ${#CODE} -eq 4 ] || fail "no four-character fresh code on the login screen: '$CODE'"
-# The cursor is shown while the code is typed.
-[ "$(T display -p -t game '#{cursor_flag}')" = 1 ] || fail "cursor hidden during line input"
-T send-keys -t game -l "$CODE"
-T send-keys -t game Enter
-wait_for "是否允许游戏访问您的网络"
-T send-keys -t game -l 0
-T send-keys -t game Enter
+# The login: the fresh code read off the screen and typed in, then 0 for the
+# network; ends on the main menu.
+login() {
+  wait_for "初始存档码:"
+  CODE=$(T capture-pane -p -t game | sed -n 's/.*初始存档码:\([^ ]*\).*/\1/p' | head -1)
+  [ ${#CODE} -eq 4 ] || fail "no four-character fresh code on the login screen: '$CODE'"
+  # The cursor is shown while the code is typed.
+  [ "$(T display -p -t game '#{cursor_flag}')" = 1 ] || fail "cursor hidden during line input"
+  T send-keys -t game -l "$CODE"
+  T send-keys -t game Enter
+  wait_for "是否允许游戏访问您的网络"
+  T send-keys -t game -l 0
+  T send-keys -t game Enter
+  wait_for "第一章节:矩阵探秘(冒险中)"
+}
+
+# The game has ended with status $1, leaving the terminal as it found it.
+check_restored() {
+  wait_file "$WORK/status"
+  wait_file "$WORK/stty.after"
+  [ "$(cat "$WORK/status")" = "$1" ] || fail "exit status $(cat "$WORK/status"), want $1"
+  [ "$(cat "$WORK/stty.before")" = "$(cat "$WORK/stty.after")" ] ||
+    fail "terminal settings changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
+  [ "$(T display -p -t game '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
+  [ "$(T display -p -t game '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+}
+
+start_game
+login
 
 # Main menu, in its colours: the chapter line bright red (91), the
 # announcement line bright blue (94).
-wait_for "第一章节:矩阵探秘(冒险中)"
 SCREEN=$(T capture-pane -p -e -t game)
 grep -qF $'\e[91m第一章节:矩阵探秘(冒险中)' <<<"$SCREEN" || fail "chapter line not bright red"
 grep -qF $'\e[94m想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!' <<<"$SCREEN" ||
@@ -91,11 +123,25 @@ wait_file "$WORK/file/userdata.txt"
 
 # Ctrl+C: status 130, terminal settings, screen and cursor as before.
 T send-keys -t game C-c
-wait_file "$WORK/status"
-wait_file "$WORK/stty.after"
-[ "$(cat "$WORK/status")" = 130 ] || fail "exit status $(cat "$WORK/status"), want 130"
-[ "$(cat "$WORK/stty.before")" = "$(cat "$WORK/stty.after")" ] ||
-  fail "terminal settings changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
-[ "$(T display -p -t game '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
-[ "$(T display -p -t game '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+check_restored 130
+
+# Second run: any other key on page 1 of the settings console shows the
+# message box; a key dismisses it and the page shows again.
+start_game
+login
+T send-keys -t game C-e
+wait_for "控制台(第1页)"
+T send-keys -t game -l x
+wait_for "该功能暂未实现,敬请期待!"
+wait_for "| 敬请期待 "
+T send-keys -t game -l q
+wait_gone "该功能暂未实现,敬请期待!"
+T capture-pane -p -t game | grep -qF "温馨提示:如果想重新输入存档码,请按下字符T" ||
+  fail "the settings page was not shown again under the box"
+
+# SIGTERM from outside: the default status of the signal, terminal restored.
+GAME=$(pgrep -P "$(T display -p -t game '#{pane_pid}')" | head -1)
+[ -n "$GAME" ] || fail "game process not found"
+kill -TERM "$GAME"
+check_restored 143
 echo "PASS: terminal_tmux"
