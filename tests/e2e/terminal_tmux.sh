@@ -3,7 +3,7 @@
 # the save on key 0, and Ctrl+C ending the game with status 130 and leaving
 # the terminal exactly as it was. A second run: the message box over the
 # settings console and the screen under it afterwards, then SIGTERM, which
-# must leave the terminal as it was too.
+# must leave the terminal as it was too. Last, a run without a terminal.
 # Usage: bash tests/e2e/terminal_tmux.sh /abs/path/to/vqz   (from the repository root)
 set -euo pipefail
 
@@ -144,4 +144,18 @@ GAME=$(pgrep -P "$(T display -p -t game '#{pane_pid}')" | head -1)
 [ -n "$GAME" ] || fail "game process not found"
 kill -TERM "$GAME"
 check_restored 143
+
+# Without a controlling terminal (standard input piped): the login still
+# reads its lines, and the first key wait ends the game with a message and a
+# failure status instead of spinning.
+if command -v setsid >/dev/null; then
+  mkdir "$WORK/notty"
+  (cd "$WORK/notty" && printf '%s\n0\n' "$CODE" |
+    timeout 10 setsid -w "$VQZ" >stdout 2>stderr) && STATUS=0 || STATUS=$?
+  [ "$STATUS" = 1 ] || fail "without a terminal: status $STATUS, want 1"
+  grep -qF "第一章节:矩阵探秘(冒险中)" "$WORK/notty/stdout" ||
+    fail "without a terminal: the login did not reach the menu"
+  [ "$(wc -l <"$WORK/notty/stderr")" = 1 ] && grep -q "terminal" "$WORK/notty/stderr" ||
+    fail "without a terminal: no one-line message: $(cat "$WORK/notty/stderr")"
+fi
 echo "PASS: terminal_tmux"
