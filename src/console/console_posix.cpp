@@ -27,10 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,14 +55,13 @@ struct Restore {
   int tty_fd;                   // the terminal keys come from, or -1
   int out_fd;                   // where the screen sequences go
   bool have_termios;
-  termios saved;                  // the player's settings, put back on exit
-  termios active;                 // what the game has set now (raw or line mode)
-  bool da1;                       // the terminal answers CSI c
-  Bytes keys_off;                 // pops the kitty flags, focus reports off; empty if not pushed
-  Bytes keys_on;                  // pushes them again after a suspension
-  Bytes screen_off;               // plain colours, cursor shown, main screen
-  Bytes screen_on;                // alternate screen, cursor as the game has it
-  volatile sig_atomic_t in_line;  // a line read is going on (cursor shown)
+  termios saved;     // the player's settings, put back on exit
+  termios active;    // what the game has set now (raw or line mode)
+  bool da1;          // the terminal answers CSI c
+  Bytes keys_off;    // pops the kitty flags, focus reports off; empty if not pushed
+  Bytes keys_on;     // pushes them again after a suspension
+  Bytes screen_off;  // plain colours, cursor shown, main screen
+  Bytes screen_on;   // alternate screen, cursor as the game has it
 };
 
 Restore g_restore{};
@@ -533,11 +530,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
     tcsetattr(tty_, TCSANOW, &raw_);
     undo_.push([] { restore_termios(); });
 
-    query_terminal();
-
-    // The game's own screen, without a cursor.
+    // The game's own screen, without a cursor. Entered before the queries:
+    // a terminal that shows a query it does not know as text shows it there,
+    // and the game's first clear wipes it.
     std::string on = "\x1b[?1049h\x1b[?25l";
-    std::string off = std::string(sync_ ? "\x1b[?2026l" : "") + "\x1b[0m\x1b[?25h\x1b[?1049l";
+    std::string off = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
     {
       SignalBlock block;
       set_bytes(g_restore.screen_on, on);
@@ -545,6 +542,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
     }
     safe_write(STDOUT_FILENO, on.data(), on.size());
     undo_.push([] { restore_screen(); });
+
+    query_terminal();
 
     if (kitty_) {
       // The flags belong to the alternate screen: pushed after entering it,
