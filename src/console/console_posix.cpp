@@ -36,6 +36,7 @@
 #include "console/encoding.h"
 #include "console/key_decoder.h"
 #include "console/key_model.h"
+#include "console/sgr_posix.h"
 
 namespace vqz {
 
@@ -290,19 +291,6 @@ bool locale_wants_gbk() {
   // The game's own formatting stays in the C locale.
   std::setlocale(LC_ALL, previous.c_str());
   return gbk;
-}
-
-// The SGR sequence of a text attribute. Windows numbers the colour bits
-// blue 1, green 2, red 4; ANSI numbers them red 1, green 2, blue 4.
-std::string sgr(int attr) {
-  auto ansi = [](int bits) { return ((bits & 4) >> 2) | (bits & 2) | ((bits & 1) << 2); };
-  int fg = attr & 15;
-  int bg = (attr >> 4) & 15;
-  if (fg == kPlain && bg == 0) return "\x1b[0m";
-  std::string s = "\x1b[0;";
-  s += std::to_string((fg & 8 ? 90 : 30) + ansi(fg));
-  if (bg != 0) s += ";" + std::to_string((bg & 8 ? 100 : 40) + ansi(bg));
-  return s + "m";
 }
 
 // Columns a UTF-8 text takes: one for ASCII, two for anything else (the
