@@ -15,6 +15,10 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
   switch (e.type) {
     case KeyEvent::Type::kRelease:
       held_.erase(e.vk);
+      // Kept in order with the queued presses, so a wait can tell keys held
+      // together from keys pressed one after the other.
+      if (held_tracked_ && !queue_.empty() && queue_.size() < kQueueLimit)
+        queue_.push_back({e.vk, e.ctrl, e.modifier, now_ms, true});
       return;
     case KeyEvent::Type::kPress:
     case KeyEvent::Type::kRepeat:
@@ -43,7 +47,8 @@ std::optional<std::int64_t> KeyModel::begin_wait() {
 
 std::optional<std::int64_t> KeyModel::first_press() {
   // Modifier keys alone end no wait; while held they still count for polls.
-  auto it = std::find_if(queue_.begin(), queue_.end(), [](const Press& p) { return !p.modifier; });
+  auto it = std::find_if(queue_.begin(), queue_.end(),
+                         [](const Press& p) { return !p.modifier && !p.release; });
   queue_.erase(queue_.begin(), it);
   if (queue_.empty()) return std::nullopt;
   return queue_.front().at;
@@ -51,8 +56,15 @@ std::optional<std::int64_t> KeyModel::first_press() {
 
 void KeyModel::end_wait(std::int64_t settle_end_ms) {
   down_.clear();
+  bool let_go = false;  // a key of the burst was released: no later press joins it
   while (!queue_.empty() && queue_.front().at < settle_end_ms) {
     const Press& p = queue_.front();
+    if (p.release) {
+      let_go = let_go || down_.count(p.vk) > 0;
+      queue_.pop_front();
+      continue;
+    }
+    if (let_go && !p.modifier) break;
     if (!p.modifier) down_.insert(p.vk);
     if (p.ctrl || p.vk == vk::kCtrl) down_.insert(vk::kCtrl);
     queue_.pop_front();

@@ -6,7 +6,10 @@
 // A key wait ends at the first press of a key that is not a modifier (a
 // modifier alone ends no wait). The keys down for the polls after it are that
 // key and every press within the settle window after it (a control byte or a
-// kitty chord brings Ctrl along); the set stays until the next wait. Presses
+// kitty chord brings Ctrl along); where releases are reported, a key let go
+// before the next one went down was not held with it, so the burst ends
+// there, however late the game read the events. The set stays until the
+// next wait. Presses
 // after the burst stay queued and end the coming waits in turn (an
 // auto-repeat of a key that is queued already adds nothing). Polls also see
 // the presses since the last wait, and, when the terminal reports releases
@@ -61,6 +64,7 @@ class KeyModel {
     bool ctrl;
     bool modifier;
     std::int64_t at;
+    bool release = false;  // in the queue only: a key let go (kitty protocol)
   };
   // What the polls of a screen see, kept across a modal notice: its own wait
   // must not change what the screen under it polls.

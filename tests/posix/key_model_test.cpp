@@ -49,6 +49,31 @@ TEST(KeyModel, BurstActsTogetherAndLaterPressesEndLaterWaits) {
   EXPECT_FALSE(m.wait());  // nothing left
 }
 
+TEST(KeyModel, WithReleasesOnlyKeysHeldTogetherShareAWait) {
+  // Read all at once (the game was busy drawing): D went up before S went
+  // down, so they are two turns; W and A overlapped, so they are one.
+  Model m;
+  m.track_held(true);
+  m.press('D', 100);
+  m.release('D', 100);
+  m.press('S', 100);
+  m.release('S', 100);
+  m.press('W', 100);
+  m.press('A', 100);
+  m.release('W', 100);
+  m.release('A', 100);
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('D'));
+  EXPECT_FALSE(m.down('S'));
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('S'));
+  EXPECT_FALSE(m.down('W'));
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('W'));
+  EXPECT_TRUE(m.down('A'));
+  EXPECT_FALSE(m.wait());
+}
+
 TEST(KeyModel, ControlByteHoldsCtrlAndLetter) {
   Model m;
   m.press('Z', 0, true);
