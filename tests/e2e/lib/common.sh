@@ -49,13 +49,14 @@ e2e_cleanup() {
   for ((i = ${#E2E_AT_EXIT[@]} - 1; i >= 0; i--)); do eval "${E2E_AT_EXIT[i]}" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
+  # E2E_KEEP=1 keeps the working directory (logs, save file) to look into.
+  if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept: $WORK" >&2; else rm -rf "$WORK"; fi
 }
 
 fail() {
   echo "FAIL: $NAME: $*" >&2
   echo "--- screen ---" >&2
-  screen >&2 2>/dev/null || true
+  screen >&2 2>/dev/null || echo "(the screen cannot be read: the terminal has gone)" >&2
   exit 1
 }
 

@@ -49,8 +49,11 @@ kitty_run() {
   until_true focus_kitty || fail "no kitty window to focus"
 }
 
-# The game itself in $WORK.
-kitty_run_game() { kitty_run bash -c 'cd "$1" && exec "$2"' bash "$WORK" "$VQZ"; }
+# The game itself in $WORK. Should it end, the window stays and says how.
+kitty_run_game() {
+  kitty_run bash -c 'cd "$1" && "$2"; echo "[the game has ended with status $?]"; exec sleep 600' \
+    bash "$WORK" "$VQZ"
+}
 
 # One key at a time: a press and its release.
 press() {

@@ -1,4 +1,4 @@
-# The player's side in tmux: the game in a detached session "game" of a tmux
+# The player's side in tmux: the game in a detached session of a tmux
 # server of this script's own (its socket in $WORK, so it goes with it),
 # read with capture-pane and typed to with send-keys. Source it, then e2e_init "$@".
 # shellcheck source=common.sh
@@ -8,36 +8,44 @@ e2e_init_tmux() {
   e2e_init "$@" tmux
   TMUX_SOCKET=$WORK/tmux.sock
   at_exit tmux -S "$TMUX_SOCKET" kill-server
+  TMUX_SESSION=game0 # none yet
 }
 
 T() { tmux -S "$TMUX_SOCKET" "$@"; }
 
-# tmux_game WIDTH HEIGHT COMMAND: (re)starts the session with COMMAND run by
-# the shell in it; the pane stays when COMMAND ends.
+# tmux_game WIDTH HEIGHT COMMAND: a new session with COMMAND run by the
+# shell in it, in place of the one before (a session of its own, so nothing
+# of an earlier run shows, and the server stays up between runs); the pane
+# stays when COMMAND ends.
+TMUX_RUNS=0
 tmux_game() {
-  T kill-session -t game 2>/dev/null || true
+  local before=$TMUX_SESSION
+  TMUX_RUNS=$((TMUX_RUNS + 1))
+  TMUX_SESSION=game$TMUX_RUNS
   # One command list, so that the option holds even for a command that ends
   # at once.
-  T -f /dev/null new-session -d -s game -x "$1" -y "$2" "$3" \; set-option -t game remain-on-exit on >/dev/null
+  T -f /dev/null new-session -d -s "$TMUX_SESSION" -x "$1" -y "$2" "$3" \; \
+    set-option -t "$TMUX_SESSION" remain-on-exit on >/dev/null
+  T kill-session -t "$before" 2>/dev/null || true
 }
 
 # The game itself in $WORK, in a WIDTH × HEIGHT pane.
 tmux_run_game() { tmux_game "$1" "$2" "cd '$WORK' && exec '$VQZ'"; }
 
-screen() { T capture-pane -p -t game 2>/dev/null; }
-screen_ansi() { T capture-pane -p -e -t game 2>/dev/null; }
+screen() { T capture-pane -p -t "$TMUX_SESSION" 2>/dev/null; }
+screen_ansi() { T capture-pane -p -e -t "$TMUX_SESSION" 2>/dev/null; }
 
 press() {
   local key
-  for key in "$@"; do T send-keys -t game -l "$key"; done
+  for key in "$@"; do T send-keys -t "$TMUX_SESSION" -l "$key"; done
 }
-press_ctrl() { T send-keys -t game "C-$1"; }
+press_ctrl() { T send-keys -t "$TMUX_SESSION" "C-$1"; }
 type_line() {
-  T send-keys -t game -l "$1"
-  T send-keys -t game Enter
+  T send-keys -t "$TMUX_SESSION" -l "$1"
+  T send-keys -t "$TMUX_SESSION" Enter
 }
 
 # pane_flag NAME: a tmux format variable of the pane (alternate_on,
 # cursor_flag, pane_pid, ...).
-pane_flag() { T display -p -t game "#{$1}"; }
+pane_flag() { T display -p -t "$TMUX_SESSION" "#{$1}"; }
 pane_flag_is() { [ "$(pane_flag "$1")" = "$2" ]; }
