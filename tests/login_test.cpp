@@ -24,7 +24,7 @@ class Login : public testing::GameTest {
     fetched_url.clear();
     version_file.clear();
     downloader = &fake_download;
-    unsetenv("VQZ_ENDPOINT");
+    testing::set_env("VQZ_ENDPOINT", nullptr);
   }
   void TearDown() override {
     downloader = &download;
@@ -134,7 +134,7 @@ TEST_F(Login, EndpointFromTheEnvironmentOnlyWhenPlainWeb) {
       {"-o/tmp/x https://x.org", built},
   };
   for (const Case& c : cases) {
-    setenv("VQZ_ENDPOINT", c.env, 1);
+    testing::set_env("VQZ_ENDPOINT", c.env);
     EXPECT_EQ(endpoint(), c.used) << c.env;
   }
 }
