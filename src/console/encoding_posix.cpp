@@ -48,7 +48,8 @@ std::string utf8_to_gbk(std::string_view utf8) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
-  return convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+  return convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD",
+                 [](std::string_view) { return std::size_t{1}; });
 }
 
 }  // namespace vqz
