@@ -5,47 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console_scripted.h"
+#include "shell/savecode.h"
 #include "shell/state.h"
+#include "support.h"
 
 namespace vqz::level_test {
 
-class LevelTest : public ::testing::Test {
+// A fresh game in a working directory of its own (see support.h).
+class LevelTest : public testing::GameTest {
  protected:
-  void SetUp() override {
-    reset_state();
-    old_cwd_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vqz_levels_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-    reset_state();
-  }
-
   // The save file's bytes; empty when the game wrote none.
-  static std::string saved() {
-    std::ifstream in("./file/userdata.txt", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
-  ScriptedConsole con;
-
- private:
-  std::filesystem::path old_cwd_, dir_;
+  static std::string saved() { return file_bytes(kSavePath); }
 };
 
 // One key set per key: "SSD" is S, then S, then D, at three key waits.
