@@ -72,6 +72,8 @@ struct Purchase {
   int coins_after;
   int gun_after;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Purchase& p, std::ostream* os) { *os << p.name; }
 
 class Purchases : public Shop, public ::testing::WithParamInterface<Purchase> {};
 
