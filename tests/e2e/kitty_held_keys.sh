@@ -29,9 +29,8 @@ wait_for "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!"
 walk "8 1" DDDDWDDDWWAAWAAAAAWWWDDDDDD "1 7"
 
 # D and S held down together for a tenth of a second (well short of the
-# key repeat), then released; one xdotool sends all four events, so the two
-# presses come within a few milliseconds of each other however busy the
-# machine is.
+# key repeat), then released; one xdotool sends all four events, so no
+# process start-up on a busy machine comes between the two presses.
 xdotool keydown --delay 0 d s sleep 0.1 keyup --delay 0 s d
 wait_player "2 8"
 # Still so a moment later, and the key has not fled.
