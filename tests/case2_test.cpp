@@ -92,6 +92,23 @@ class Case2Test : public LevelTest {
   }
 };
 
+TEST_F(Case2Test, IntroWithAnEmptyLineBeforeThePromptWhileInProgress) {
+  const std::string intro =
+      "你的头上出现了一个提示:千万别手欠! "
+      "你瞬间回想起在一款名为啾啾迷阵记v2.5.0的游戏里的惨痛经历...... "
+      "好在你积攒了足够的经验,继续努力吧!";
+  c[2] = 0;
+  ASSERT_FALSE(play(kNormal, {}));
+  EXPECT_EQ(con.screen(), played(intro) + "\n按任意键继续游戏\n");
+  ASSERT_FALSE(play(kNormal, {" "}));
+  EXPECT_EQ(con.screen().rfind("任务1:不要向左走!\n\n", 0), 0u);
+
+  // A passed level never shows it.
+  cs[1] = 2;
+  ASSERT_FALSE(play(kNormal, {}));
+  EXPECT_EQ(con.transcript().rfind("任务1:不要向左走!", 0), 0u);
+}
+
 TEST_F(Case2Test, WaysThroughOnEachDifficulty) {
   // Easy: the illusion at (1, 1), /tp, the hole. Normal: down the hidden
   // passages, /tp, the hole. Hard: the hidden passages, /kill, the door.
