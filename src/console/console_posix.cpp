@@ -70,6 +70,12 @@ int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_winch = 0;   // the window changed size
 volatile sig_atomic_t g_redraw = 0;  // the game came back from a suspension
 
+// How long to wait for the terminal's answer to the device attributes query,
+// which every common terminal gives, and gives after any other answer. Only a
+// terminal that never answers waits it out; one that answers late (a busy
+// machine, a slow link) must not have its answer land in a typed line.
+constexpr int kReplyTimeoutMs = 2000;
+
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
@@ -160,7 +166,7 @@ void drain_until_reply(int fd, int timeout_ms) {
 void restore_keys() {
   if (g_restore.keys_off.size == 0) return;
   safe_write(g_restore.tty_fd, g_restore.keys_off);
-  if (g_restore.da1) drain_until_reply(g_restore.tty_fd, 200);
+  if (g_restore.da1) drain_until_reply(g_restore.tty_fd, kReplyTimeoutMs);
 }
 
 void restore_screen() { safe_write(g_restore.out_fd, g_restore.screen_off); }
@@ -305,7 +311,6 @@ int columns(std::string_view text) {
   return cols;
 }
 
-constexpr int kQueryTimeoutMs = 250;    // start-up queries without an answer
 constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
 
 enum class KeyMode { kAuto, kLegacy, kKitty };
@@ -425,6 +430,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
       throw;
     }
     if (line_mode) leave_line_mode(line);
+    if (line) line = strip_escape_sequences(*line);
     if (line && gbk_) line = gbk_to_utf8(*line);
     return line;
   }
@@ -567,7 +573,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     std::string query = mode == KeyMode::kAuto ? "\x1b[?u" : "";
     query += "\x1b[?2026$p\x1b[c";
     safe_write(tty_, query.data(), query.size());
-    std::int64_t deadline = now_ms() + kQueryTimeoutMs;
+    std::int64_t deadline = now_ms() + kReplyTimeoutMs;
     replies_ = {};
     while (!replies_.device_attributes && now_ms() < deadline) {
       pump(deadline);
@@ -610,7 +616,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
       static const char kQuery[] = "\x1b[c";
       safe_write(tty_, kQuery, sizeof kQuery - 1);
       replies_.device_attributes = false;
-      std::int64_t deadline = now_ms() + 200;
+      std::int64_t deadline = now_ms() + kReplyTimeoutMs;
       try {
         while (!replies_.device_attributes && now_ms() < deadline) pump(deadline);
       } catch (...) {
