@@ -1,4 +1,5 @@
 #include "shell/menu.h"
+
 #include "shell/savecode.h"
 #include "support.h"
 
@@ -72,9 +73,26 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
   const std::string code = out(60, 2, ac, shop);
   EXPECT_EQ(file_bytes(kSavePath), code);
   EXPECT_EQ(code.size(), 4u);
-  EXPECT_TRUE(con.screen().ends_with("当前版本:v1.0.0-pre2 \n./file/userdata.txt修改已生效:" + code + "\n"))
+  EXPECT_TRUE(
+      con.screen().ends_with("当前版本:v1.0.0-pre2 \n./file/userdata.txt修改已生效:" + code + "\n"))
       << con.screen();
   EXPECT_EQ(con.color_of("修改已生效"), kRed);
+  EXPECT_EQ(con.sleeps(), std::vector<std::int64_t>{1000});
+  EXPECT_EQ(con.color(), kPlain);
+}
+
+TEST_F(Menu, FailedSaveIsNotConfirmed) {
+  // A file where the save folder should be: the save cannot be written.
+  write_file("file", "not a directory");
+  coin = 60;
+  con.press({"0"});
+  menu_pass(con);
+  const std::string code = out(60, 0, ac, shop);
+  EXPECT_EQ(file_bytes("file"), "not a directory");
+  EXPECT_EQ(con.transcript().find("修改已生效"), std::string::npos);
+  EXPECT_TRUE(con.screen().ends_with("\n./file/userdata.txt存档失败,请记下存档码:" + code + "\n"))
+      << con.screen();
+  EXPECT_EQ(con.color_of("存档失败"), kBrightRed);
   EXPECT_EQ(con.sleeps(), std::vector<std::int64_t>{1000});
   EXPECT_EQ(con.color(), kPlain);
 }

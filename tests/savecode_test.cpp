@@ -1,7 +1,8 @@
+#include "shell/savecode.h"
+
 #include <array>
 
 #include "shell/login.h"
-#include "shell/savecode.h"
 #include "support.h"
 
 namespace vqz {
@@ -84,19 +85,20 @@ class SaveFile : public GameTest {};
 
 TEST_F(SaveFile, HoldsExactlyTheLastCode) {
   // ./file does not exist yet: the first save must not be lost.
-  output("Q000");
+  EXPECT_TRUE(output("Q000"));
   EXPECT_EQ(file_bytes(kSavePath), "Q000");
-  output(out(60, 2, ac, shop));
+  EXPECT_TRUE(output(out(60, 2, ac, shop)));
   EXPECT_EQ(file_bytes(kSavePath), std::string(1, C_O_I_N[6]) + "b00");
   // No temporary file is left beside it.
   int files = 0;
-  for (auto& entry : std::filesystem::directory_iterator(kSaveDir)) files += entry.is_regular_file();
+  for (auto& entry : std::filesystem::directory_iterator(kSaveDir))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 
 TEST_F(SaveFile, AFileWhereTheDirectoryShouldBeIsNoCrash) {
   write_file("file", "not a directory");
-  output("Q000");
+  EXPECT_FALSE(output("Q000"));
   EXPECT_EQ(file_bytes("file"), "not a directory");
 }
 

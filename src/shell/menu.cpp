@@ -34,7 +34,8 @@ void draw(Console& con) {
   con.end_line();
   line(con, kBrightBlue, "想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!");
   line(con, kBrightYellow, "冷知识:按下Ctrl+E即可进入控制台!");
-  line(con, kBrightMagenta, "按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!");
+  line(con, kBrightMagenta,
+       "按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!");
   con.end_line();
   con.set_color(kBrightYellow);
   con.write("当前版本:v1.0.0-pre2 ");
@@ -50,8 +51,13 @@ void menu_pass(Console& con) {
   pause(con);
   if (con.key_down('0')) {
     std::string code = out(coin, cs[1], ac, shop);
-    output(code);
-    line(con, kRed, "./file/userdata.txt修改已生效:" + code);
+    if (output(code)) {
+      line(con, kRed, "./file/userdata.txt修改已生效:" + code);
+    } else {
+      // The confirmation would be a lie: say so, and show the code, so the
+      // player can still carry it to the next login.
+      line(con, kBrightRed, "./file/userdata.txt存档失败,请记下存档码:" + code);
+    }
     colorclear(con);
     wait(con, 1);
   }

@@ -52,7 +52,7 @@ void char_change(char ch, std::span<int> target, Console& con) {
   for (std::size_t i = 0; i < target.size(); ++i) target[i] = static_cast<int>((v >> i) & 1);
 }
 
-void output(std::string_view code) { replace_file(kSaveDir, kSavePath, code); }
+bool output(std::string_view code) { return replace_file(kSaveDir, kSavePath, code); }
 
 void get_coin(Console& con, int amount) {
   con.end_line();

@@ -50,8 +50,9 @@ void char_change(char ch, std::span<int> target, Console& con);
 
 // Writes the code to the save file, creating ./file when missing. The old
 // file is replaced in one step, so it is never left empty or half written;
-// a save that cannot be written leaves the old one and is not reported.
-void output(std::string_view code);
+// a save that cannot be written leaves the old one and returns false (the
+// silent save of a level win goes on regardless).
+bool output(std::string_view code);
 
 // Announces and adds a coin award: a blank line, then "恭喜获得:[金币]x"
 // and the amount in yellow. Leaves the colour at yellow.
