@@ -126,6 +126,20 @@ TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
   EXPECT_EQ(opened(con).size(), 2u);
 }
 
+TEST_F(Menu, EveryPollInItsOrder) {
+  write_file("strings/notice1.vqz", "NOTICE-HEADING-17\n");
+  // Everything down at the menu's wait; each screen's own wait leaves that
+  // screen (B for the console and the level select, any other key for the
+  // rest) with just the keys down that the menu polls later.
+  con.press({"09^EZ1S", "^EZ1S", "^ZB", "1S", "SB", "X"});
+  menu_pass(con);
+  EXPECT_EQ(file_bytes(kSavePath), fresh_code());
+  EXPECT_EQ(opened(con), (std::vector<std::string>{"请选择", "成就列表(3)", "控制台(第1页)",
+                                                   "NOTICE-HEADING-17", "开始冒险吧!", "喵呜的"}));
+  EXPECT_EQ(con.waits_left(), 0);
+  EXPECT_TRUE(con.notices().empty());
+}
+
 TEST_F(Menu, SaveStillRunsTheLaterPolls) {
   con.press({"09", "X"});
   menu_pass(con);
