@@ -212,7 +212,7 @@ TEST_F(Notice, ShippedPagesAreCleanGbk) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_TRUE(shown[1].starts_with("公告：v1.0.0-pre2\n" + std::string(kLogo))) << shown[1];
   EXPECT_NE(shown[1].find("矩阵探秘"), std::string::npos);
-  EXPECT_NE(shown[1].find("第七关：千万别手欠2"), std::string::npos);
+  EXPECT_NE(shown[1].find("第七关:千万别手欠2(boss!)"), std::string::npos);
   EXPECT_TRUE(shown[2].starts_with("小贴士与已知问题:\n")) << shown[2];
   for (const std::string& screen : shown) EXPECT_EQ(screen.find(kReplacement), std::string::npos);
   EXPECT_EQ(con.color_of("公告：v1.0.0-pre2"), kBrightBlue);
