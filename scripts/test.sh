@@ -9,6 +9,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQU
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The same code must stay warning-free under clang++ (the sanitizer and
+# fuzzing builds use it); its unit tests run too.
+cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
+cmake --build build/clang -j"$jobs" --target vqz vqz_tests
+build/clang/vqz_tests --gtest_brief=1
+
 # Windows: the mingw-w64 cross build, its whole scripted test suite under
 # wine, and vqz.exe started there with nothing on standard input.
 # VQZ_WINDOWS=0 leaves this stage out (on a machine without the cross tools).
