@@ -44,6 +44,18 @@ class Case1Test : public LevelTest {
   }
 };
 
+// A fresh game with stories off, level 1 played key by key on `difficulty`,
+// and one more key for its ending; the level must have returned by itself.
+ScriptedConsole played_through(int difficulty, const std::string& keys) {
+  reset_state();
+  c[1] = difficulty;
+  c[2] = 1;
+  ScriptedConsole game;
+  game.press(one_by_one(keys)).press({" "});
+  EXPECT_TRUE(run(case1, game));
+  return game;
+}
+
 TEST_F(Case1Test, WaysThroughOnEachDifficulty) {
   struct Case {
     int difficulty;
@@ -57,12 +69,7 @@ TEST_F(Case1Test, WaysThroughOnEachDifficulty) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
-    reset_state();
-    c[1] = tc.difficulty;
-    c[2] = 1;
-    ScriptedConsole game;
-    game.press(one_by_one(tc.keys)).press({" "});
-    EXPECT_TRUE(run(case1, game));
+    ScriptedConsole game = played_through(tc.difficulty, tc.keys);
     EXPECT_EQ(game.waits_left(), 0);
     EXPECT_EQ(game.screen(), played(tc.text) + "\n恭喜获得:[金币]x10\n");
     EXPECT_EQ(cs[1], 1);
@@ -89,13 +96,8 @@ TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty) + " " + tc.keys);
-    reset_state();
-    c[1] = tc.difficulty;
-    c[2] = 1;
-    ScriptedConsole game;
-    game.press(one_by_one(tc.keys)).press({" "});
+    ScriptedConsole game = played_through(tc.difficulty, tc.keys);
     // The text and its closing line are the last screen; one key ends the level.
-    EXPECT_TRUE(run(case1, game));
     EXPECT_EQ(game.waits_left(), 0);
     EXPECT_EQ(game.screen(), played(tc.text) + "\n按任意键返回首页\n");
     EXPECT_EQ(cs[1], 0);

@@ -65,23 +65,15 @@ class Level1 : public MazeLevel {
   enum class Kick { kNotOpened, kOpen, kClosed };
 
   void header(Console& con) override {
-    switch (key_) {
-      case Key::kNone:
-        line(con, kBrightMagenta, "尝试着使用W,A,S,D控制角色进入大门吧!");
-        break;
-      case Key::kShown:
-        line(con, kBrightMagenta, "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!");
-        break;
-      case Key::kFled:
-        line(con, kBrightMagenta, "钥匙:我先溜了,再见~~~");
-        break;
-      case Key::kFledAgain:
-        line(con, kBrightMagenta, "钥匙:还想抓住我?没门!!!!!");
-        break;
-      case Key::kCaught:
-        line(con, kBrightMagenta, "你把钥匙成功制服了,快去开门吧!\n钥匙:嘤嘤嘤,为我花生~");
-        break;
-    }
+    // One hint a state of the chase, in its order.
+    static constexpr std::string_view kHints[] = {
+        "尝试着使用W,A,S,D控制角色进入大门吧!",
+        "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!",
+        "钥匙:我先溜了,再见~~~",
+        "钥匙:还想抓住我?没门!!!!!",
+        "你把钥匙成功制服了,快去开门吧!\n钥匙:嘤嘤嘤,为我花生~",
+    };
+    line(con, kBrightMagenta, kHints[static_cast<int>(key_)]);
     con.end_line();
   }
 

@@ -130,11 +130,8 @@ const Glyph& MazeLevel::glyph_of(int code) const {
 }
 
 void MazeLevel::event_story(Console& con, std::string_view text) {
-  cls(con);
-  print(text, con);
-  con.end_line();
-  con.write(kGoOnPrompt);
-  con.end_line();
+  ending(con, text);
+  closing_line(con, kGoOnPrompt);
   pause(con);
 }
 

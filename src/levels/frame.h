@@ -133,7 +133,7 @@ class MazeLevel {
 
   // A story in the middle of the level; the level goes on afterwards.
   static void event_story(Console& con, std::string_view text);
-  // The start of every ending: a clear screen and the story.
+  // A clear screen and the story: how every ending and event story starts.
   static void ending(Console& con, std::string_view text);
   // An end-of-line, the closing text, an end-of-line.
   static void closing_line(Console& con, std::string_view text);
