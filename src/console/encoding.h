@@ -11,7 +11,9 @@ namespace vqz {
 std::string utf8_to_gbk(std::string_view utf8);
 
 // UTF-8 text of GBK bytes. Each byte sequence that is not valid GBK becomes
-// one U+FFFD replacement glyph, and the rest still converts.
+// one U+FFFD replacement glyph, and the rest still converts: a lead byte
+// (0x81..0xFE) with a byte of the trail range (0x40..0xFE but 0x7F) is one
+// sequence, assigned or not; any other bad byte is one on its own.
 std::string gbk_to_utf8(std::string_view gbk);
 
 // How many GBK bytes the UTF-8 character starting at `utf8[0]` takes (1 for
