@@ -2,13 +2,13 @@
 // story player keeps its 30 ms a byte on a real clock.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "console/console_scripted.h"
 #include "console/story.h"
 #include "shell/menu.h"
 #include "shell/state.h"
+#include "void_console.h"
 
 namespace vqz {
 namespace {
@@ -26,35 +26,12 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame);
 
-// A console on the real monotonic clock that throws its output away.
-class ClockConsole : public Console, public ConsoleWindow {
- public:
-  void clear() override {}
-  void set_color(int) override {}
-  void write(std::string_view) override {}
-  void end_line() override {}
-  void flush() override {}
-  void wait_key() override {}
-  bool key_down(int) override { return false; }
-  void consume_key(int) override {}
-  std::int64_t now_ms() override {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  void sleep_until(std::int64_t deadline) override {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline)));
-  }
-  std::optional<std::string> read_line() override { return std::nullopt; }
-  ConsoleWindow& window() override { return *this; }
-  void message_box(std::string_view, std::string_view) override {}
-};
-
 // Reports how far a story of `bytes` GBK bytes ends from bytes × 30 ms.
 void BM_StoryTimingError(benchmark::State& state) {
   const int chars = static_cast<int>(state.range(0));
   std::string text;
   for (int i = 0; i < chars; ++i) text += "阵";
-  ClockConsole con;
+  VoidConsole con;
   double worst = 0;
   for (auto _ : state) {
     std::int64_t start = con.now_ms();

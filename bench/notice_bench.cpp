@@ -8,30 +8,12 @@
 
 #include "console/encoding.h"
 #include "screens/notice.h"
+#include "void_console.h"
 
 namespace vqz {
 namespace {
 
-// Shows everything into the void; every key wait sees no key, so the viewer
-// leaves after one page.
-class NullConsole : public Console, public ConsoleWindow {
- public:
-  void clear() override {}
-  void set_color(int) override {}
-  void write(std::string_view text) override { bytes += text.size(); }
-  void end_line() override { ++bytes; }
-  void flush() override {}
-  void wait_key() override {}
-  bool key_down(int) override { return false; }
-  void consume_key(int) override {}
-  std::int64_t now_ms() override { return 0; }
-  void sleep_until(std::int64_t) override {}
-  std::optional<std::string> read_line() override { return std::nullopt; }
-  ConsoleWindow& window() override { return *this; }
-  void message_box(std::string_view, std::string_view) override {}
-  std::size_t bytes = 0;
-};
-
+// Every key wait sees no key, so the viewer leaves after one page.
 void BM_NoticeLargePage(benchmark::State& state) {
   namespace fs = std::filesystem;
   fs::path home = fs::current_path();
@@ -43,7 +25,7 @@ void BM_NoticeLargePage(benchmark::State& state) {
   std::ofstream(dir / "strings" / "notice1.vqz", std::ios::binary) << text;
   fs::current_path(dir);
   for (auto _ : state) {
-    NullConsole con;
+    VoidConsole con;
     notice(con);
     benchmark::DoNotOptimize(con.bytes);
   }
