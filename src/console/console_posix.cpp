@@ -196,15 +196,20 @@ void wake() {
   }
 }
 
-void on_fatal(int sig) {
-  int saved_errno = errno;
-  emergency_restore();
+// Lets `sig` take its default action (end or stop the process) right now.
+void raise_default(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+void on_fatal(int sig) {
+  int saved_errno = errno;
+  emergency_restore();
+  raise_default(sig);
   errno = saved_errno;
 }
 
@@ -223,13 +228,11 @@ void on_stop(int) {
     restore_screen();
     if (g_restore.have_termios) tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.saved);
   }
-  signal(SIGTSTP, SIG_DFL);
+  raise_default(SIGTSTP);
+  // Here again after SIGCONT: set the terminal up as it was.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Here again after SIGCONT: set the terminal up as it was.
   sigprocmask(SIG_BLOCK, &set, nullptr);
   struct sigaction sa {};
   sa.sa_handler = on_stop;
@@ -841,6 +844,21 @@ class TerminalConsole : public Console, public ConsoleWindow {
     handle_signals();
   }
 
+  // Waits at the prompt until the player's line can be read; false when a
+  // resize or a return from a suspension came first, and the screen has been
+  // drawn again (a blocking read would leave it blank until the line ends).
+  bool wait_for_stdin() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    int rc = ::poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, -1);
+    if (rc > 0 && (fds[1].revents & POLLIN)) {
+      char buf[64];
+      while (::read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+      }
+    }
+    handle_signals();
+    return rc > 0 && fds[0].revents != 0;
+  }
+
   // One line from standard input, without its line end; nullopt at its end.
   std::optional<std::string> read_stdin_line() {
     for (;;) {
@@ -857,6 +875,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
         stdin_buf_.clear();
         return line;
       }
+      if (in_line_read_ && !wait_for_stdin()) continue;
       char buf[4096];
       ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;

@@ -3,7 +3,8 @@
 # the save on key 0, and Ctrl+C ending the game with status 130 and leaving
 # the terminal exactly as it was. A second run: the message box over the
 # settings console and the screen under it afterwards, then SIGTERM, which
-# must leave the terminal as it was too. Last, a run without a terminal.
+# must leave the terminal as it was too. Then a suspension from outside at
+# the login and the return to it. Last, a run without a terminal.
 # Usage: bash tests/e2e/terminal_tmux.sh /abs/path/to/vqz   (from the repository root)
 set -euo pipefail
 source "$(dirname "$0")/lib/tmux.sh"
@@ -72,6 +73,25 @@ GAME=$(pgrep -P "$(pane_flag pane_pid)" | head -1)
 [ -n "$GAME" ] || fail "game process not found"
 kill -TERM "$GAME"
 check_restored 143
+
+# Suspended from outside while the code is being typed, in a shell with job
+# control: the shell gets its terminal back as it was, and "fg" brings the
+# login screen back at once, where the code can still be typed.
+tmux_game 120 40 "cd '$WORK' && exec bash --norc --noprofile -i"
+wait_for "bash-"
+T send-keys -t "$TMUX_SESSION" -l "stty -g > stty.shell; '$VQZ'"
+T send-keys -t "$TMUX_SESSION" Enter
+read_fresh_code
+GAME=$(pgrep -P "$(pane_flag pane_pid)" | head -1)
+[ -n "$GAME" ] || fail "game process not found"
+kill -TSTP "$GAME"
+wait_for "Stopped"
+type_line "stty -g > stty.stopped; fg"
+wait_for "初始存档码:$CODE"
+[ "$(cat "$WORK/stty.shell")" = "$(cat "$WORK/stty.stopped")" ] ||
+  fail "terminal settings while suspended: $(cat "$WORK/stty.stopped")"
+login "$CODE"
+press_ctrl c
 
 # Without a controlling terminal (standard input piped): the login still
 # reads its lines, and the first key wait ends the game with a message and a
