@@ -7,7 +7,7 @@
 #include "console/console_scripted.h"
 #include "console/story.h"
 #include "shell/menu.h"
-#include "shell/state.h"
+#include "game/state.h"
 #include "void_console.h"
 
 namespace vqz {

@@ -2,7 +2,7 @@
 #include "levels/case1.h"
 
 #include "level_fixture.h"
-#include "shell/savecode.h"
+#include "game/savecode.h"
 
 namespace vqz::level_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "level_fixture.h"
-#include "shell/savecode.h"
+#include "game/savecode.h"
 
 namespace vqz::level_test {
 namespace {

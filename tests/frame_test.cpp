@@ -2,7 +2,7 @@
 // pass, held keys, the intro, Ctrl+Z and the first-win bookkeeping.
 #include "level_fixture.h"
 #include "levels/case1.h"
-#include "shell/savecode.h"
+#include "game/savecode.h"
 
 namespace vqz::level_test {
 namespace {

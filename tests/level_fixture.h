@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console_scripted.h"
-#include "shell/savecode.h"
-#include "shell/state.h"
+#include "game/savecode.h"
+#include "game/state.h"
 #include "support.h"
 
 namespace vqz::level_test {

@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "shell/files.h"
+#include "game/files.h"
 #include "shell/login.h"
-#include "shell/savecode.h"
+#include "game/savecode.h"
 #include "support.h"
 
 namespace vqz {

@@ -1,6 +1,6 @@
 #include "shell/menu.h"
 
-#include "shell/savecode.h"
+#include "game/savecode.h"
 #include "support.h"
 
 namespace vqz {

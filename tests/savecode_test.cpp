@@ -1,4 +1,4 @@
-#include "shell/savecode.h"
+#include "game/savecode.h"
 
 #include <array>
 

@@ -1,7 +1,8 @@
 #include "screens/settings.h"
 
 #include "console/ops.h"
-#include "shell/savecode.h"
+#include "game/savecode.h"
+#include "shell/login.h"
 #include "support.h"
 
 namespace vqz {
@@ -18,7 +19,7 @@ constexpr const char* kComingSoon = "敬请期待|该功能暂未实现,敬请�
 bool run(ScriptedConsole& con, std::initializer_list<std::string_view> keys) {
   con.press(keys);
   try {
-    ctrl(con, con.window());
+    ctrl(con, con.window(), read);
   } catch (const ScriptEnd&) {
     return false;
   }
@@ -210,7 +211,7 @@ TEST_F(Settings, KeyTWithARejectedCodeEndsTheProgram) {
   con.type("Qz00\n0");
   con.press({"T"});
   try {
-    ctrl(con, con.window());
+    ctrl(con, con.window(), read);
     ADD_FAILURE() << "the console returned";
   } catch (const ProgramExit& end) {
     EXPECT_EQ(end.status, 1);

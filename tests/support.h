@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/console_scripted.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz::testing {
 

@@ -2,7 +2,7 @@
 
 #include "console/ops.h"
 #include "levels/frame.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 

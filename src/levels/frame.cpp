@@ -4,8 +4,8 @@
 
 #include "console/ops.h"
 #include "console/story.h"
-#include "shell/savecode.h"
-#include "shell/state.h"
+#include "game/savecode.h"
+#include "game/state.h"
 
 namespace vqz {
 

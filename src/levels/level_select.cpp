@@ -5,7 +5,7 @@
 #include "console/ops.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 

@@ -1,7 +1,7 @@
 #include "screens/achievements.h"
 
 #include "console/ops.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 

@@ -1,8 +1,7 @@
 #include "screens/settings.h"
 
 #include "console/ops.h"
-#include "shell/login.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 
@@ -48,7 +47,7 @@ void draw_second(Console& con) {
 
 }  // namespace
 
-void ctrl(Console& con, ConsoleWindow& window) {
+void ctrl(Console& con, ConsoleWindow& window, Relogin relogin) {
   // Every opening starts on page 1, wherever the last one was left.
   int page = 1;
   for (;;) {
@@ -70,7 +69,7 @@ void ctrl(Console& con, ConsoleWindow& window) {
       } else if (con.key_down('T')) {
         // A rejected code ends the program inside the login; an accepted one
         // goes straight back to the main menu.
-        read(con);
+        relogin(con);
         return;
       } else {
         qd(window);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/ops.h"
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 

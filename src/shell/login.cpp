@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "console/ops.h"
-#include "shell/files.h"
-#include "shell/savecode.h"
-#include "shell/state.h"
+#include "game/files.h"
+#include "game/savecode.h"
+#include "game/state.h"
 
 namespace vqz {
 

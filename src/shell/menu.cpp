@@ -10,10 +10,10 @@
 #include "screens/notice.h"
 #include "screens/settings.h"
 #include "screens/shop.h"
-#include "shell/files.h"
+#include "game/files.h"
 #include "shell/login.h"
-#include "shell/savecode.h"
-#include "shell/state.h"
+#include "game/savecode.h"
+#include "game/state.h"
 
 namespace vqz {
 
@@ -67,7 +67,7 @@ void menu_pass(Console& con) {
   }
   if (Ctrl_E(con)) {
     cls(con);
-    ctrl(con, con.window());
+    ctrl(con, con.window(), read);
   }
   if (exit(con)) {
     cls(con);

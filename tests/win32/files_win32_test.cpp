@@ -2,7 +2,7 @@
 // of the test's own.
 #include <filesystem>
 
-#include "shell/files.h"
+#include "game/files.h"
 #include "support.h"
 
 namespace vqz {

@@ -128,8 +128,8 @@ write_wrapper() {
 # The character of the game's coin alphabet for N × 10 coins.
 coin_char() {
   local coins
-  coins=$(sed -n 's/.*C_O_I_N = "\([^"]*\)".*/\1/p' "$REPO/src/shell/savecode.h")
-  [ ${#coins} -gt "$1" ] || fail "coin alphabet not found in src/shell/savecode.h"
+  coins=$(sed -n 's/.*C_O_I_N = "\([^"]*\)".*/\1/p' "$REPO/src/game/savecode.h")
+  [ ${#coins} -gt "$1" ] || fail "coin alphabet not found in src/game/savecode.h"
   printf %s "${coins:$1:1}"
 }
 

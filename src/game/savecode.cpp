@@ -1,11 +1,11 @@
-#include "shell/savecode.h"
+#include "game/savecode.h"
 
 #include <cctype>
 #include <string>
 
 #include "console/ops.h"
-#include "shell/files.h"
-#include "shell/state.h"
+#include "game/files.h"
+#include "game/state.h"
 
 namespace vqz {
 

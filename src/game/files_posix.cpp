@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/files.h"
+#include "game/files.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "shell/state.h"
+#include "game/state.h"
 
 namespace vqz {
 

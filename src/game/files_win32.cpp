@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/encoding_win32.h"
-#include "shell/files.h"
+#include "game/files.h"
 
 namespace vqz {
 
