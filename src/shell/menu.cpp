@@ -5,15 +5,15 @@
 #include <string>
 
 #include "console/ops.h"
+#include "game/files.h"
+#include "game/savecode.h"
+#include "game/state.h"
 #include "levels/level_select.h"
 #include "screens/achievements.h"
 #include "screens/notice.h"
 #include "screens/settings.h"
 #include "screens/shop.h"
-#include "game/files.h"
 #include "shell/login.h"
-#include "game/savecode.h"
-#include "game/state.h"
 
 namespace vqz {
 
