@@ -1,5 +1,7 @@
 #include "game/state.h"
 
+#include "game/random.h"
+
 namespace vqz {
 
 int coin = 0;
@@ -21,6 +23,7 @@ void reset_state() {
   c[1] = kNormal;
   c[2] = 0;
   c[3] = 0;
+  seed_random(0);
 }
 
 }  // namespace vqz

@@ -37,7 +37,8 @@ inline constexpr int kEasy = 1;
 inline constexpr int kNormal = 2;
 inline constexpr int kHard = 3;
 
-// Every variable back to its value at program start. Used by tests.
+// Every variable back to its value at program start, and the random
+// generator back to seed 0 with no queued draws. Used by tests.
 void reset_state();
 
 }  // namespace vqz

@@ -1,8 +1,8 @@
 #include "levels/case1.h"
 
 #include "console/ops.h"
-#include "levels/frame.h"
 #include "game/state.h"
+#include "levels/frame.h"
 
 namespace vqz {
 
@@ -87,11 +87,11 @@ class Level1 : public MazeLevel {
       if (kick_allowed) {
         // The door throws the player back: the kick is for a quick return.
         kick_ = Kick::kOpen;
-        row = 7;
-        col = 5;
+        row_ = 7;
+        col_ = 5;
       }
     }
-    if (kick_ == Kick::kOpen && (row == 6 || col == 6)) kick_ = Kick::kClosed;
+    if (kick_ == Kick::kOpen && (row_ == 6 || col_ == 6)) kick_ = Kick::kClosed;
     if (key_ == Key::kShown && on_door() && kick_allowed && kick_ == Kick::kOpen) {
       return win(con,
                  "你生气极了,觉得自己被门戏弄了,你一脚向门踹去 "

@@ -1,8 +1,8 @@
 #include "levels/case2.h"
 
 #include "console/ops.h"
-#include "levels/frame.h"
 #include "game/state.h"
+#include "levels/frame.h"
 
 namespace vqz {
 
@@ -122,7 +122,8 @@ class Level2 : public MazeLevel {
     if (con.key_down('S')) {
       if (task_ == 2) {
         // Task 2 never lets the player down; a wall below hurts.
-        if (row + 1 > kMaze.last_row || cell(row + 1, col) == kWall) event_story(con, kBumpStory);
+        if (row_ + 1 > kMaze.last_row || cell(row_ + 1, col_) == kWall)
+          event_story(con, kBumpStory);
       } else {
         step('S');
       }
@@ -131,7 +132,7 @@ class Level2 : public MazeLevel {
     if (con.key_down('W')) {
       if (at(1, 1) && c[1] == kEasy) {
         if (task_ == 1) task_ = 2;
-        row = 9;
+        row_ = 9;
         cell(8, 1) = kWall;
         event_story(con,
                     "你想起了在家里打游戏玩坑图时的情景,每次都被幻象方块坑到 "
@@ -155,21 +156,17 @@ class Level2 : public MazeLevel {
                   kClosing);
     }
     // The hard win shows its closing line before the award.
-    ending(con,
-           "作为一个细心的小盆友,你发现规则的颜色不对! 你用尽全身力气朝门撞去,果然, "
-           "门以图博士不能理解的角度在矩阵中风车回旋 你赶紧跑了出去 已解锁第三关:我的密码!");
-    closing_line(con, "通关成功,按任意键回到首页");
-    pause(con);
-    first_win(con);
-    pause(con);
-    return Turn::kOver;
+    return win(con,
+               "作为一个细心的小盆友,你发现规则的颜色不对! 你用尽全身力气朝门撞去,果然, "
+               "门以图博士不能理解的角度在矩阵中风车回旋 你赶紧跑了出去 已解锁第三关:我的密码!",
+               "通关成功,按任意键回到首页", Closing::kBeforeAward);
   }
 
   Turn rules(Console& con) override {
     if (task_ == 2 && con.key_down('T')) {
       if (c[1] != kHard) {
         task_ = 3;
-        col = 10;
+        col_ = 10;
         event_story(con,
                     "因为一直被坑,你非常气恼,打算开指令过关,没想到真成功了 "
                     "你输入了/tp指令来到了门前 但新的规则却给了你1000点暴击......");
@@ -194,7 +191,7 @@ class Level2 : public MazeLevel {
     // many spoils it for this visit.
     if (k_ == 1 && i_ == 1 && l_ == 2 && c[1] == kHard && task_ == 2) {
       task_ = 3;
-      col = 10;
+      col_ = 10;
       event_story(
           con,
           "你觉得作者太玩不起了,干脆输入了/kill,没想到这个指令生效了 "

@@ -1,6 +1,7 @@
 #include "levels/frame.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "console/ops.h"
 #include "console/story.h"
@@ -27,9 +28,9 @@ void MazeLevel::play(Console& con) {
   }
   // Every visit starts from the level's own map: nothing of an earlier
   // visit survives.
-  grid.assign(data_.map, data_.map + data_.rows * data_.cols);
-  row = data_.start_row;
-  col = data_.start_col;
+  grid_.assign(data_.map, data_.map + data_.rows * data_.cols);
+  row_ = data_.start_row;
+  col_ = data_.start_col;
   start();
   while (turn(con) != Turn::kOver) {
   }
@@ -86,7 +87,7 @@ bool MazeLevel::allowed(int, int y, int x) {
 }
 
 bool MazeLevel::step(int key) {
-  int y = row, x = col;
+  int y = row_, x = col_;
   switch (key) {
     case 'D':
       ++x;
@@ -104,16 +105,19 @@ bool MazeLevel::step(int key) {
       return false;
   }
   if (!allowed(key, y, x)) return false;
-  row = y;
-  col = x;
+  row_ = y;
+  col_ = x;
   return true;
 }
 
 int& MazeLevel::cell(int y, int x) {
-  // Flat, row by row: a column past the last names the start of the next row.
-  // Anything outside the grid throws rather than touch other memory.
-  return grid.at(static_cast<std::size_t>(y * data_.cols + x));
+  // A cell off the grid is a fault of the level's rules: it throws rather
+  // than read a neighbouring row or other memory.
+  if (!on_grid(y, x)) throw std::out_of_range("cell off the grid");
+  return grid_[static_cast<std::size_t>(y * data_.cols + x)];
 }
+
+int& MazeLevel::cell_at(int index) { return grid_.at(static_cast<std::size_t>(index)); }
 
 bool MazeLevel::in_progress() const { return cs[1] == data_.number - 1; }
 
@@ -130,12 +134,12 @@ const Glyph& MazeLevel::glyph_of(int code) const {
 }
 
 void MazeLevel::event_story(Console& con, std::string_view text) {
-  ending(con, text);
+  story_screen(con, text);
   closing_line(con, kGoOnPrompt);
   pause(con);
 }
 
-void MazeLevel::ending(Console& con, std::string_view text) {
+void MazeLevel::story_screen(Console& con, std::string_view text) {
   cls(con);
   print(text, con);
 }
@@ -147,16 +151,22 @@ void MazeLevel::closing_line(Console& con, std::string_view text) {
 }
 
 Turn MazeLevel::lose(Console& con, std::string_view text, std::string_view closing) {
-  ending(con, text);
+  story_screen(con, text);
   closing_line(con, closing);
   pause(con);
   return Turn::kOver;
 }
 
-Turn MazeLevel::win(Console& con, std::string_view text, std::string_view closing) {
-  ending(con, text);
-  first_win(con);
-  if (!closing.empty()) closing_line(con, closing);
+Turn MazeLevel::win(Console& con, std::string_view text, std::string_view closing, Closing order) {
+  story_screen(con, text);
+  if (order == Closing::kBeforeAward) {
+    closing_line(con, closing);
+    pause(con);
+    first_win(con);
+  } else {
+    first_win(con);
+    if (!closing.empty()) closing_line(con, closing);
+  }
   pause(con);
   return Turn::kOver;
 }

@@ -118,10 +118,13 @@ class MazeLevel {
   // Services for the rules.
 
   // Cells are named (y, x): row y from the top, column x from the left.
-  // (Not (r, c): c is the settings array.)
+  // (Not (r, c): c is the settings array.) Both must lie on the grid.
   int& cell(int y, int x);
+  // The cell `index` places from (0, 0), row by row, for a level that reads
+  // its grid as one run of cells (past a row's end lies the next row).
+  int& cell_at(int index);
   bool on_grid(int y, int x) const { return y >= 0 && y < data_.rows && x >= 0 && x < data_.cols; }
-  bool at(int y, int x) const { return row == y && col == x; }
+  bool at(int y, int x) const { return row_ == y && col_ == x; }
   // Moves the player one cell the way of `key` (D, A, S, W) when the move
   // rule allows it; true when the player moved.
   bool step(int key);
@@ -134,20 +137,26 @@ class MazeLevel {
   // A story in the middle of the level; the level goes on afterwards.
   static void event_story(Console& con, std::string_view text);
   // A clear screen and the story: how every ending and event story starts.
-  static void ending(Console& con, std::string_view text);
+  static void story_screen(Console& con, std::string_view text);
   // An end-of-line, the closing text, an end-of-line.
   static void closing_line(Console& con, std::string_view text);
   // A failure: the story, the closing line, a key wait.
   static Turn lose(Console& con, std::string_view text, std::string_view closing);
-  // A win: the story, the first-win bookkeeping, the closing line (none
-  // when empty), a key wait.
-  Turn win(Console& con, std::string_view text, std::string_view closing = {});
+  // Where a win's closing line stands.
+  enum class Closing {
+    kAfterAward,   // the story, the award, the closing line, a key wait
+    kBeforeAward,  // the story, the closing line, a key wait, the award, a key wait
+  };
+  // A win: the story, the first-win bookkeeping and the closing line (none
+  // when empty) in the order `order` gives, a key wait.
+  Turn win(Console& con, std::string_view text, std::string_view closing = {},
+           Closing order = Closing::kAfterAward);
   // On the first win only: progress to N, the coin award, the silent save.
   void first_win(Console& con);
 
   const MazeData& data_;
-  std::vector<int> grid;
-  int row = 0, col = 0;
+  std::vector<int> grid_;  // the working copy of the map, row by row
+  int row_ = 0, col_ = 0;  // the player
 
  private:
   Turn turn(Console& con);

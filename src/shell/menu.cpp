@@ -1,11 +1,10 @@
 #include "shell/menu.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "console/ops.h"
 #include "game/files.h"
+#include "game/random.h"
 #include "game/savecode.h"
 #include "game/state.h"
 #include "levels/level_select.h"
@@ -85,7 +84,7 @@ void menu_pass(Console& con) {
 }
 
 void run_game(Console& con) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  seed_random(start_seed());
   cs[0] = cs[1] = cs[2] = 0;
   read(con);
   for (;;) menu_pass(con);
