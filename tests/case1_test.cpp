@@ -1,8 +1,8 @@
 // Level 1: the door, the runaway key and the kick, on each difficulty.
 #include "levels/case1.h"
 
-#include "level_fixture.h"
 #include "game/savecode.h"
+#include "level_fixture.h"
 
 namespace vqz::level_test {
 namespace {
@@ -56,27 +56,37 @@ ScriptedConsole played_through(int difficulty, const std::string& keys) {
   return game;
 }
 
-TEST_F(Case1Test, WaysThroughOnEachDifficulty) {
-  struct Case {
-    int difficulty;
-    std::string keys;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {kEasy, path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToDoor}), kMercy},
-      {kNormal, path({kToDoor, kKick}), kKickText},
-      {kHard, path({kToDoor, kKick}), kKickText},
-  };
-  for (const Case& tc : cases) {
-    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
-    ScriptedConsole game = played_through(tc.difficulty, tc.keys);
-    EXPECT_EQ(game.waits_left(), 0);
-    EXPECT_EQ(game.screen(), played(tc.text) + "\n恭喜获得:[金币]x10\n");
-    EXPECT_EQ(cs[1], 1);
-    EXPECT_EQ(coin, 10);
-    EXPECT_EQ(saved(), "7a00");
-  }
+// Each way through wins in a working folder of its own, so each row proves
+// its own save.
+struct Way {
+  const char* name;
+  int difficulty;
+  std::string keys;
+  std::string_view text;
+  friend void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
+};
+
+class Case1Ways : public Case1Test, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(Case1Ways, WinAwardsAndSavesOnce) {
+  const Way& way = GetParam();
+  c[1] = way.difficulty;
+  con.press(one_by_one(way.keys)).press({" "});
+  EXPECT_TRUE(run(case1, con));
+  EXPECT_EQ(con.waits_left(), 0);
+  EXPECT_EQ(con.screen(), played(way.text) + "\n恭喜获得:[金币]x10\n");
+  EXPECT_EQ(cs[1], 1);
+  EXPECT_EQ(coin, 10);
+  EXPECT_EQ(saved(), "7a00");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Difficulties, Case1Ways,
+    ::testing::Values(Way{"easy_mercy", kEasy,
+                          path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToDoor}), kMercy},
+                      Way{"normal_kick", kNormal, path({kToDoor, kKick}), kKickText},
+                      Way{"hard_kick", kHard, path({kToDoor, kKick}), kKickText}),
+    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
   struct Case {

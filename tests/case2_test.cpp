@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "level_fixture.h"
 #include "game/savecode.h"
+#include "level_fixture.h"
 
 namespace vqz::level_test {
 namespace {
@@ -109,48 +109,54 @@ TEST_F(Case2Test, IntroWithAnEmptyLineBeforeThePromptWhileInProgress) {
   EXPECT_EQ(con.transcript().rfind("任务1:不要向左走!", 0), 0u);
 }
 
-TEST_F(Case2Test, WaysThroughOnEachDifficulty) {
-  // Easy: the illusion at (1, 1), /tp, the hole. Normal: down the hidden
-  // passages, /tp, the hole. Hard: the hidden passages, /kill, the door.
-  struct Case {
-    int difficulty;
-    std::vector<std::string> waits;
-    std::vector<std::string> stories;
-    std::string ending;
-  };
-  const Case cases[] = {
-      {kEasy,
-       script({"W", " ", "T", " ", "D", " "}),
-       {event(kIllusionStory), event(kTpStory)},
-       played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
-      {kNormal,
-       script({"SSSSSSSS", " ", "T", " ", "D", " "}),
-       {event(kPassageStory), event(kTpStory)},
-       played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
-      {kHard,
-       script({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "}),
-       {event(kPassageStory), event(kKillStory)},
-       played(kDoorWinText) + "\n通关成功,按任意键回到首页\n\n恭喜获得:[金币]x10\n"},
-  };
-  for (const Case& tc : cases) {
-    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
-    reset_state();
-    cs[1] = 1;
-    coin = 10;
-    c[2] = 1;
-    EXPECT_TRUE(play(tc.difficulty, tc.waits));
-    EXPECT_EQ(con.waits_left(), 0);
-    std::vector<std::string> shown = con.screens();
-    for (const std::string& story : tc.stories) {
-      EXPECT_NE(std::find(shown.begin(), shown.end(), story), shown.end()) << story;
-    }
-    EXPECT_EQ(con.screen(), tc.ending);
-    EXPECT_EQ(con.color_of("恭喜获得:[金币]x10"), kYellow);
-    EXPECT_EQ(cs[1], 2);
-    EXPECT_EQ(coin, 20);
-    EXPECT_EQ(saved(), "xb00");
+// Easy: the illusion at (1, 1), /tp, the hole. Normal: down the hidden
+// passages, /tp, the hole. Hard: the hidden passages, /kill, the door. Each
+// row wins in a working folder of its own, so each proves its own save.
+struct Way {
+  const char* name;
+  int difficulty;
+  std::vector<std::string> waits;
+  std::vector<std::string> stories;
+  std::string ending;
+  friend void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
+};
+
+class Case2Ways : public Case2Test, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(Case2Ways, WinAwardsAndSavesOnce) {
+  const Way& way = GetParam();
+  EXPECT_TRUE(play(way.difficulty, way.waits));
+  EXPECT_EQ(con.waits_left(), 0);
+  std::vector<std::string> shown = con.screens();
+  for (const std::string& story : way.stories) {
+    EXPECT_NE(std::find(shown.begin(), shown.end(), story), shown.end()) << story;
   }
+  EXPECT_EQ(con.screen(), way.ending);
+  EXPECT_EQ(con.color_of("恭喜获得:[金币]x10"), kYellow);
+  EXPECT_EQ(cs[1], 2);
+  EXPECT_EQ(coin, 20);
+  EXPECT_EQ(saved(), "xb00");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Difficulties, Case2Ways,
+    ::testing::Values(Way{"easy_illusion_tp_hole",
+                          kEasy,
+                          script({"W", " ", "T", " ", "D", " "}),
+                          {event(kIllusionStory), event(kTpStory)},
+                          played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
+                      Way{"normal_passages_tp_hole",
+                          kNormal,
+                          script({"SSSSSSSS", " ", "T", " ", "D", " "}),
+                          {event(kPassageStory), event(kTpStory)},
+                          played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
+                      Way{"hard_passages_kill_door",
+                          kHard,
+                          script({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "}),
+                          {event(kPassageStory), event(kKillStory)},
+                          played(kDoorWinText) +
+                              "\n通关成功,按任意键回到首页\n\n恭喜获得:[金币]x10\n"}),
+    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 TEST_F(Case2Test, HardWinWaitsForAKeyBeforeTheAward) {
   ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", "KILL", " ", "S"})));
