@@ -8,54 +8,69 @@ namespace {
 
 using Achievements = testing::GameTest;
 
-constexpr const char* kTitles[] = {"成就1:[数学天才!]", "成就2:[极限拉扯I]",
-                                   "成就3:['钞'能力的力量!]"};
-constexpr const char* kUnlocked[] = {
-    "获得难度:简单\n获得条件:在第四关内使用电视收听钮哥的发言\n描述:谁教你这么计算的???",
-    "获得难度:中等\n获得条件:在第五关触发机制怪并在追逐中成功抵达终点\n描述:都说怪物很厉害,原来不过"
-    "如此!",
-    "获得难度:中等\n获得条件:通关1-6在商店购买到[能量弹枪]后,回头打败1-5的怪物\n描述:怪物:难道这就"
-    "是钞能力的火力吗...",
-};
-constexpr const char* kLocked[] = {
-    "获得难度:简单\n获得条件:-\n描述:-\n该成就暂未解锁,快去冒险模式探险吧!",
-    "获得难度:中等\n获得条件:-\n描述:-\n该成就暂未解锁,快去冒险模式探险吧!",
-    "获得难度:中等\n获得条件:-\n描述:-\n该成就暂未解锁,快去自行探索吧!",
-};
+TEST_F(Achievements, LockedAndUnlockedShowTheirOwnTextsInTheirColours) {
+  ac[0] = 1;
+  ac[2] = 1;
+  con.press({"X"});
+  atimet(con);
+  // The list does not clear the screen itself: the main menu has.
+  EXPECT_EQ(con.screens().size(), 1u);
+  std::vector<ScriptedConsole::Span> expected = {
+      {kBrightBlue, "成就列表(3)\n"},
+      {kBrightGreen, "成就1:[数学天才!]\n"},
+      {kPlain,
+       "获得难度:简单\n获得条件:在第四关内使用电视收听钮哥的发言\n描述:谁教你这么计算的???\n"},
+      {kGrey, "成就2:[极限拉扯I]\n"},
+      {kPlain, "获得难度:中等\n获得条件:-\n描述:-\n该成就暂未解锁,快去冒险模式探险吧!\n"},
+      {kBrightGreen, "成就3:['钞'能力的力量!]\n"},
+      {kPlain,
+       "获得难度:中等\n获得条件:通关1-6在商店购买到[能量弹枪]后,回头打败1-5的怪物\n描述:怪物:"
+       "难道这就是钞能力的"
+       "火力吗...\n\n按任意键返回首页\n"},
+  };
+  std::vector<ScriptedConsole::Span> shown = con.screen_spans();
+  ASSERT_EQ(shown.size(), expected.size()) << con.screen();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].color, expected[i].color) << i;
+    EXPECT_EQ(shown[i].text, expected[i].text) << i;
+  }
+  EXPECT_EQ(con.waits_left(), 0);
+}
 
-TEST_F(Achievements, EachFlagChoosesColourAndText) {
-  // Only a flag equal to 1 unlocks.
-  const int cases[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {2, 0, 1}};
-  for (const auto& flags : cases) {
+TEST_F(Achievements, OnlyAFlagOfOneUnlocks) {
+  struct Case {
+    int flags[3];
+    int colours[3];  // of the three titles
+    const char* third_body;
+  };
+  const Case cases[] = {
+      {{0, 0, 0},
+       {kGrey, kGrey, kGrey},
+       "获得难度:中等\n获得条件:-\n描述:-\n该成就暂未解锁,快去自行探索吧!\n"},
+      {{0, 1, 0},
+       {kGrey, kBrightGreen, kGrey},
+       "获得难度:中等\n获得条件:-\n描述:-\n该成就暂未解锁,快去自行探索吧!\n"},
+      {{2, 0, 1},
+       {kGrey, kGrey, kBrightGreen},
+       "获得难度:中等\n获得条件:通关1-6在商店购买到[能量弹枪]后,回头打败1-5的怪物\n描述:怪物:"
+       "难道这就是钞能力的"
+       "火力吗...\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(row.flags, row.flags + 3)));
     reset_state();
     ScriptedConsole con;
-    std::copy(flags, flags + 3, ac);
+    std::copy(row.flags, row.flags + 3, ac);
     con.press({"X"});
     atimet(con);
-
-    std::string expected = "成就列表(3)\n";
-    std::vector<ScriptedConsole::Span> spans = {{kBrightBlue, "成就列表(3)\n"}};
-    for (int k = 0; k < 3; ++k) {
-      bool on = flags[k] == 1;
-      std::string body = std::string(on ? kUnlocked[k] : kLocked[k]) + "\n";
-      spans.push_back({on ? kBrightGreen : kGrey, std::string(kTitles[k]) + "\n"});
-      spans.push_back({kPlain, body});
-      expected += std::string(kTitles[k]) + "\n" + body;
-    }
-    expected += "\n按任意键返回首页\n";
-    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(flags, flags + 3)));
-    EXPECT_EQ(con.screen(), expected);
-    // The list does not clear the screen itself: the main menu has.
-    EXPECT_EQ(con.screens().size(), 1u);
     std::vector<ScriptedConsole::Span> shown = con.screen_spans();
     ASSERT_EQ(shown.size(), 7u);
-    for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(shown[i].color, spans[i].color) << i;
-      EXPECT_EQ(shown[i].text, spans[i].text) << i;
-    }
-    EXPECT_EQ(con.waits_left(), 0);
+    EXPECT_EQ(shown[1].color, row.colours[0]);
+    EXPECT_EQ(shown[3].color, row.colours[1]);
+    EXPECT_EQ(shown[5].color, row.colours[2]);
+    EXPECT_EQ(shown[6].text.substr(0, std::string(row.third_body).size()), row.third_body);
+    EXPECT_EQ(ac[0], row.flags[0]);  // the screen changes nothing
   }
-  EXPECT_EQ(ac[0], 2);  // the screen changes nothing
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The maze level frame, tried once on level 1: the turn and its drawing
 // pass, held keys, the intro, Ctrl+Z and the first-win bookkeeping.
+#include "game/savecode.h"
 #include "level_fixture.h"
 #include "levels/case1.h"
-#include "game/savecode.h"
 
 namespace vqz::level_test {
 namespace {
@@ -138,7 +138,7 @@ TEST_F(FrameTest, FirstWinRaisesProgressAwardsCoinsAndSavesSilently) {
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 1);
   EXPECT_EQ(coin, 40);
-  EXPECT_EQ(saved(), out(40, 1, ac, shop));
+  EXPECT_EQ(saved(), "Ka00");  // 40 coins, level 1 cleared
   // The award line in yellow right under the story; nothing about the save.
   EXPECT_TRUE(contains(con.screen(), "恭喜解锁第二关:千万别手欠!\n\n恭喜获得:[金币]x10\n"));
   EXPECT_EQ(con.color_of("恭喜获得:[金币]x10"), kYellow);

@@ -70,9 +70,8 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
   shop[0] = 1;
   con.press({"0"});
   menu_pass(con);
-  const std::string code = out(60, 2, ac, shop);
+  const std::string code = "mb11";  // 60 coins, 2 levels, achievement 1, the gun
   EXPECT_EQ(file_bytes(kSavePath), code);
-  EXPECT_EQ(code.size(), 4u);
   EXPECT_TRUE(
       con.screen().ends_with("当前版本:v1.0.0-pre2 \n./file/userdata.txt修改已生效:" + code + "\n"))
       << con.screen();
@@ -87,7 +86,7 @@ TEST_F(Menu, FailedSaveIsNotConfirmed) {
   coin = 60;
   con.press({"0"});
   menu_pass(con);
-  const std::string code = out(60, 0, ac, shop);
+  const std::string code = "m000";
   EXPECT_EQ(file_bytes("file"), "not a directory");
   EXPECT_EQ(con.transcript().find("修改已生效"), std::string::npos);
   EXPECT_TRUE(con.screen().ends_with("\n./file/userdata.txt存档失败,请记下存档码:" + code + "\n"))

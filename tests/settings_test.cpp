@@ -94,17 +94,25 @@ TEST_F(Settings, FirstPageKeysActInPollOrder) {
 }
 
 TEST_F(Settings, ChosenDifficultyIsMarkedOnTheNextDrawing) {
-  for (int difficulty : {kEasy, kNormal, kHard}) {
+  struct Case {
+    int start;
+    char key;
+    int chosen;
+    const char* marked;
+  };
+  // Each key starts from another difficulty, so the mark must move.
+  for (Case row : {Case{kHard, '1', kEasy, "1.简单模式(已选择)"},
+                   Case{kEasy, '2', kNormal, "2.普通模式(已选择)"},
+                   Case{kNormal, '3', kHard, "3.困难模式(已选择)"}}) {
+    SCOPED_TRACE(row.marked);
     reset_state();
-    c[1] = kHard - difficulty + 1;  // start elsewhere (normal stays normal)
+    c[1] = row.start;
     ScriptedConsole con;
-    run(con, {std::string(1, char('0' + difficulty))});
-    const char* names[] = {"1.简单模式", "2.普通模式", "3.困难模式"};
+    run(con, {std::string(1, row.key)});
+    EXPECT_EQ(c[1], row.chosen);
     std::string page = con.screen();
-    for (int i = 0; i < 3; ++i) {
-      bool marked = page.find(std::string(names[i]) + "(已选择)") != std::string::npos;
-      EXPECT_EQ(marked, i + 1 == difficulty) << names[i];
-    }
+    EXPECT_TRUE(page.find(row.marked) != std::string::npos) << page;
+    EXPECT_EQ(page.find("(已选择)"), page.rfind("(已选择)")) << "one mark only";
   }
 }
 
