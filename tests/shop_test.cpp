@@ -1,5 +1,7 @@
 #include "screens/shop.h"
 
+#include <algorithm>
+
 #include "console/ops.h"
 #include "support.h"
 
@@ -39,27 +41,61 @@ TEST_F(Shop, PageShowsBothItemsInTheirColours) {
             "描述:新手必备的防御器具,让你进可攻,退可守!\n"
             "价格:60金币\n"
             "适用关卡:暂无\n\n");
-  EXPECT_EQ(span_with(con, "非常非常良心且便宜").color, kBrightMagenta);
-  EXPECT_EQ(span_with(con, "剩余金币:30").color, kYellow);
-  EXPECT_EQ(span_with(con, "商品1:[能量弹枪]").color, kGrey);
-  EXPECT_EQ(span_with(con, "商品2:[能量护盾]").color, kGrey);
-  EXPECT_EQ(span_with(con, "C\n").color, kRed);
-  EXPECT_EQ(span_with(con, "很近(2格)").color, kRed);
-  EXPECT_EQ(span_with(con, "B\n").color, kYellow);
-  EXPECT_EQ(span_with(con, "60金币").color, kBrightGreen);
-  EXPECT_EQ(span_with(con, "适用关卡:暂无").color, kPlain);
+  // Every piece in its own colour, from the line under the logo on.
+  std::vector<ScriptedConsole::Span> expected = {
+      {kBrightBlue, "喵呜的良心商店-童叟无欺\n"},
+      {kPlain, "温馨提示:喵呜的商店绝对"},
+      {kBrightMagenta, "非常非常良心且便宜"},
+      {kPlain, ",不骗人\nps:你购买的商品只有在标注的适用关卡中才能使用!\n"},
+      {kYellow, "剩余金币:30\n\n"},
+      {kGrey, "商品1:[能量弹枪]\n"},
+      {kPlain, "能力值:"},
+      {kRed, "C\n"},
+      {kPlain,
+       "描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!\n"
+       "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
+       "射程:"},
+      {kRed, "很近(2格)\n"},
+      {kPlain, "价格:"},
+      {kBrightGreen, "60金币\n"},
+      {kPlain, "适用关卡:1-5,1-7\n\n"},
+      {kGrey, "商品2:[能量护盾]\n"},
+      {kPlain, "能力值:"},
+      {kYellow, "B\n"},
+      {kPlain, "描述:新手必备的防御器具,让你进可攻,退可守!\n价格:"},
+      {kBrightGreen, "60金币\n"},
+      {kPlain, "适用关卡:暂无\n\n"},
+  };
+  std::vector<ScriptedConsole::Span> spans = con.screen_spans();
+  auto first = std::find_if(spans.begin(), spans.end(),
+                            [](const auto& span) { return span.text.starts_with("喵呜"); });
+  ASSERT_EQ(spans.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i, ++first) {
+    EXPECT_EQ(first->color, expected[i].color) << expected[i].text;
+    EXPECT_EQ(first->text, expected[i].text);
+  }
   // Any other key leaves at once, without a message or a sleep.
   EXPECT_EQ(con.screens().size(), 2u);
   EXPECT_TRUE(con.sleeps().empty());
 }
 
-TEST_F(Shop, OwnedItemsShowTheirTitlesInBrightCyan) {
-  shop[0] = 1;
-  shop[1] = 1;
-  con.press({"X"});
-  shop_list(con);
-  EXPECT_EQ(span_with(con, "商品1:[能量弹枪]").color, kBrightCyan);
-  EXPECT_EQ(span_with(con, "商品2:[能量护盾]").color, kBrightCyan);
+TEST_F(Shop, EachTitleFollowsItsOwnFlag) {
+  struct Case {
+    int gun, shield;
+    int gun_title, shield_title;
+  };
+  for (Case row : {Case{1, 0, kBrightCyan, kGrey}, Case{0, 1, kGrey, kBrightCyan},
+                   Case{1, 1, kBrightCyan, kBrightCyan}}) {
+    SCOPED_TRACE(std::to_string(row.gun) + std::to_string(row.shield));
+    reset_state();
+    ScriptedConsole con;
+    shop[0] = row.gun;
+    shop[1] = row.shield;
+    con.press({"X"});
+    shop_list(con);
+    EXPECT_EQ(span_with(con, "商品1:[能量弹枪]").color, row.gun_title);
+    EXPECT_EQ(span_with(con, "商品2:[能量护盾]").color, row.shield_title);
+  }
 }
 
 struct Purchase {
