@@ -1,5 +1,6 @@
 #include "shell/menu.h"
 
+#include "game/files.h"
 #include "game/savecode.h"
 #include "support.h"
 
@@ -61,6 +62,30 @@ TEST_F(Menu, ChapterClearedWithNews) {
             menu_text("第一章节:矩阵探秘(已通关)", 7, "最新版本:v1.0.0-cs1(请前往官网更新)\n"));
   EXPECT_EQ(con.color_of("第一章节"), kBrightGreen);
   EXPECT_EQ(con.color_of("最新版本"), kBrightRed);
+}
+
+TEST_F(Menu, SixLevelsClearedIsStillInProgress) {
+  cs[1] = 6;
+  con.press({"X"});
+  menu_pass(con);
+  EXPECT_EQ(con.screens().back(), menu_text("第一章节:矩阵探秘(冒险中)", 6, ""));
+  EXPECT_EQ(con.color_of("第一章节"), kBrightRed);
+}
+
+std::vector<std::string> pages_opened;
+void fake_opener(const std::string& url) { pages_opened.push_back(url); }
+
+TEST_F(Menu, KeyGOpensTheDownloadPageWithoutWaiting) {
+  testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
+  pages_opened.clear();
+  page_opener = &fake_opener;
+  con.press({"G"});
+  menu_pass(con);
+  page_opener = &open_in_browser;
+  testing::set_env("VQZ_ENDPOINT", nullptr);
+  EXPECT_EQ(pages_opened, std::vector<std::string>{"https://example.org/game/vqz/down.html"});
+  EXPECT_EQ(con.screens().size(), 2u);  // nothing drawn, nothing waited for
+  EXPECT_TRUE(con.sleeps().empty());
 }
 
 TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {

@@ -16,6 +16,8 @@
 
 namespace vqz {
 
+PageOpener page_opener = &open_in_browser;
+
 namespace {
 
 void draw(Console& con) {
@@ -76,7 +78,7 @@ void menu_pass(Console& con) {
     cls(con);
     ch_case1(con);
   }
-  if (con.key_down('G')) open_in_browser(endpoint() + "/vqz/down.html");
+  if (con.key_down('G')) page_opener(endpoint() + "/vqz/down.html");
   if (con.key_down('S')) {
     cls(con);
     shop_list(con);

@@ -1,9 +1,15 @@
 // The main menu, the hub every screen returns to.
 #pragma once
 
+#include <string>
+
 #include "console/console.h"
 
 namespace vqz {
+
+// Opens the download page (key G); replaceable by tests.
+using PageOpener = void (*)(const std::string& url);
+extern PageOpener page_opener;
 
 // One pass of the main menu: draw it, wait for a key, then poll its keys in
 // order, each opening its screen if down when polled.
