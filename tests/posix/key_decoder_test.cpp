@@ -123,6 +123,11 @@ TEST(KeyDecoder, WhatKittySends) {
       {"keypad digit and Enter", "\x1b[57399u\x1b[57414u", {down('0'), down(vk::kReturn)}},
       {"cursor key release", "\x1b[1;1:3A", {up(vk::kUp)}},
       {"Ctrl+C", "\x1b[99;5u", {down('C', true)}},
+      // Keys the game has no code for still are keys: they end a key wait.
+      {"punctuation and a Chinese character",
+       "\x1b[44u\x1b[20013u",
+       {down(vk::kOther), down(vk::kOther)}},
+      {"their releases", "\x1b[44;1:3u", {up(vk::kOther)}},
   });
 }
 
@@ -169,6 +174,15 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   decoder.expire(200 + KeyDecoder::kEscapeMs, out);
   decoder.feed("s", 260, out);
   EXPECT_EQ(out, (std::vector<KeyEvent>{down(vk::kEscape), down('S')}));
+
+  // An ESC is one press, however often its time is found to be up.
+  out.clear();
+  decoder.feed("\x1b", 300, out);
+  decoder.expire(300 + KeyDecoder::kEscapeMs, out);
+  decoder.expire(300 + 2 * KeyDecoder::kEscapeMs, out);
+  decoder.expire(300 + 3 * KeyDecoder::kEscapeMs, out);
+  EXPECT_EQ(out, std::vector<KeyEvent>{down(vk::kEscape)});
+  EXPECT_FALSE(decoder.deadline().has_value());
 }
 
 // A terminal's late answers and cursor keys never become part of a typed line.

@@ -173,6 +173,25 @@ TEST(KeyModel, PollsWithoutWaitSeePressesSinceTheWaitAndConsumeDropsThem) {
   EXPECT_FALSE(m.wait());
 }
 
+TEST(KeyModel, ALetterWithoutCtrlIsNoChord) {
+  // A plain Z during a story must not cut it short: the Ctrl+Z poll asks
+  // for Ctrl first, and a plain letter brings no Ctrl.
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "releases reported" : "legacy bytes");
+    Model m;
+    m.track_held(held);
+    m.press('Z', 1000);
+    EXPECT_TRUE(m.down('Z'));
+    EXPECT_FALSE(m.down(vk::kCtrl));
+  }
+}
+
+TEST(KeyModel, KeysWithoutACodeEndAWait) {
+  Model m;
+  m.press(vk::kOther, 0);
+  EXPECT_TRUE(m.wait());
+}
+
 TEST(KeyModel, QueueIsBounded) {
   Model m;
   for (int i = 0; i < 1000; ++i) m.press('D', i * 100);
