@@ -28,12 +28,7 @@ TEST_F(Achievements, LockedAndUnlockedShowTheirOwnTextsInTheirColours) {
        "难道这就是钞能力的"
        "火力吗...\n\n按任意键返回首页\n"},
   };
-  std::vector<ScriptedConsole::Span> shown = con.screen_spans();
-  ASSERT_EQ(shown.size(), expected.size()) << con.screen();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].color, expected[i].color) << i;
-    EXPECT_EQ(shown[i].text, expected[i].text) << i;
-  }
+  EXPECT_EQ(con.screen_spans(), expected);
   EXPECT_EQ(con.waits_left(), 0);
 }
 

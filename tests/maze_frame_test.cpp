@@ -143,12 +143,7 @@ TEST_F(MazeFrame, TurnDrawsHeaderThenGridWithThePlayerOverItsCell) {
       {kBrightGreen, "墙\n墙        墙\n墙墙墙墙墙"},
       {kBrightBlue, "门\n"},
   };
-  std::vector<ScriptedConsole::Span> spans = con.screen_spans();
-  ASSERT_EQ(spans.size(), expected.size()) << con.screen();
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    EXPECT_EQ(spans[i].color, expected[i].color) << i;
-    EXPECT_EQ(spans[i].text, expected[i].text) << i;
-  }
+  EXPECT_EQ(con.screen_spans(), expected);
   EXPECT_EQ(con.color(), kPlain);  // reset before the wait
   EXPECT_EQ(level.log,
             (std::vector<std::string>{"enter", "start at 1,1", "header", "before_wait"}));

@@ -27,13 +27,7 @@ class Notice : public testing::GameTest {
     con.press(keys);
     notice(con);
   }
-  // The colour of the first span of the current screen that contains `text`.
-  int color_on_screen(std::string_view text) const {
-    for (const auto& span : con.screen_spans()) {
-      if (span.text.find(text) != std::string::npos) return span.color;
-    }
-    return -1;
-  }
+  int color_on_screen(std::string_view text) const { return testing::color_on_screen(con, text); }
 };
 
 std::size_t count(std::string_view text, std::string_view what) {

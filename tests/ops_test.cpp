@@ -13,12 +13,7 @@ TEST(Ops, LogoWritesEachGlyphInItsColourAndEndsPlain) {
       {kBrightYellow, "新"}, {kPlain, "·"}, {kRed, "啾"},       {kYellow, "啾"},
       {kGreen, "迷"},        {kBlue, "阵"}, {kMagenta, "记\n"},
   };
-  std::vector<ScriptedConsole::Span> spans = con.screen_spans();
-  ASSERT_EQ(spans.size(), expected.size());
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    EXPECT_EQ(spans[i].color, expected[i].color) << expected[i].text;
-    EXPECT_EQ(spans[i].text, expected[i].text);
-  }
+  EXPECT_EQ(con.screen_spans(), expected);
   EXPECT_EQ(con.color(), kPlain);
 }
 

@@ -49,11 +49,7 @@ TEST_F(Settings, FirstPageMarksTheChosenDifficultyInItsColours) {
       {kBrightMagenta, "温馨提示:如果想重新输入存档码,请按下字符T\n\n"},
       {kBrightBlue, "D->下一页\n单击B返回首页\n"},
   };
-  ASSERT_EQ(spans.size(), expected.size());
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    EXPECT_EQ(spans[i].color, expected[i].color) << i;
-    EXPECT_EQ(spans[i].text, expected[i].text) << i;
-  }
+  EXPECT_EQ(spans, expected);
   EXPECT_EQ(con.color(), kPlain);
 }
 

@@ -10,14 +10,6 @@ namespace {
 
 using Shop = testing::GameTest;
 
-// The span of the current screen whose text contains `text`.
-ScriptedConsole::Span span_with(const ScriptedConsole& con, std::string_view text) {
-  for (const auto& span : con.screen_spans()) {
-    if (span.text.find(text) != std::string::npos) return span;
-  }
-  return {-1, ""};
-}
-
 TEST_F(Shop, PageShowsBothItemsInTheirColours) {
   coin = 30;
   con.press({"X"});
@@ -69,11 +61,7 @@ TEST_F(Shop, PageShowsBothItemsInTheirColours) {
   std::vector<ScriptedConsole::Span> spans = con.screen_spans();
   auto first = std::find_if(spans.begin(), spans.end(),
                             [](const auto& span) { return span.text.starts_with("喵呜"); });
-  ASSERT_EQ(spans.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
-  for (std::size_t i = 0; i < expected.size(); ++i, ++first) {
-    EXPECT_EQ(first->color, expected[i].color) << expected[i].text;
-    EXPECT_EQ(first->text, expected[i].text);
-  }
+  EXPECT_EQ(std::vector<ScriptedConsole::Span>(first, spans.end()), expected);
   // Any other key leaves at once, without a message or a sleep.
   EXPECT_EQ(con.screens().size(), 2u);
   EXPECT_TRUE(con.sleeps().empty());
@@ -93,8 +81,8 @@ TEST_F(Shop, EachTitleFollowsItsOwnFlag) {
     shop[1] = row.shield;
     con.press({"X"});
     shop_list(con);
-    EXPECT_EQ(span_with(con, "商品1:[能量弹枪]").color, row.gun_title);
-    EXPECT_EQ(span_with(con, "商品2:[能量护盾]").color, row.shield_title);
+    EXPECT_EQ(testing::color_on_screen(con, "商品1:[能量弹枪]"), row.gun_title);
+    EXPECT_EQ(testing::color_on_screen(con, "商品2:[能量护盾]"), row.shield_title);
   }
 }
 
@@ -130,7 +118,7 @@ TEST_P(Purchases, ShowOneMessageForOneSecondAndDrawThePageAgain) {
   EXPECT_EQ(con.sleeps(), std::vector<std::int64_t>{1000});
   EXPECT_EQ(con.wait_times(), (std::vector<std::int64_t>{0, 1000}));
   EXPECT_NE(shown[2].find("剩余金币:" + std::to_string(p.coins_after) + "\n"), std::string::npos);
-  EXPECT_EQ(span_with(con, "商品1:[能量弹枪]").color, p.gun_after ? kBrightCyan : kGrey);
+  EXPECT_EQ(testing::color_on_screen(con, "商品1:[能量弹枪]"), p.gun_after ? kBrightCyan : kGrey);
 }
 
 constexpr const char* kBought = "你成功买下了商品[能量弹枪]!";

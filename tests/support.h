@@ -29,6 +29,15 @@ inline void set_env(const char* name, const char* value) {
 #endif
 }
 
+// The colour of the first stretch of one colour on the current screen that
+// contains `text`; -1 when none does.
+inline int color_on_screen(const ScriptedConsole& con, std::string_view text) {
+  for (const auto& span : con.screen_spans()) {
+    if (span.text.find(text) != std::string::npos) return span.color;
+  }
+  return -1;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {

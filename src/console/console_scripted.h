@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   struct Span {
     int color;
     std::string text;
+    bool operator==(const Span&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const Span& span) {
+      return os << "{" << span.color << ", \"" << span.text << "\"}";
+    }
   };
 
   // One key set for each coming key wait, in order.
