@@ -127,6 +127,9 @@ TEST_F(LevelSelectTest, DetailScreenModeRatingAndCountdown) {
       {"5", kEasy, "简单模式", kBrightGreen, "综合难度:1.1 坑人指数:0.6"},
       {"5", kNormal, "普通模式", kBrightYellow, "综合难度:1.1 坑人指数:0.7"},
       {"5", kHard, "困难模式", kBrightRed, "综合难度:1.1 坑人指数:0.8"},
+      // No difficulty the settings can set: read as normal, not past the tables.
+      {"4", 0, "普通模式", kBrightYellow, "综合难度:1.0 坑人指数:0.6"},
+      {"5", 4, "普通模式", kBrightYellow, "综合难度:1.1 坑人指数:0.7"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.key + " " + tc.mode);

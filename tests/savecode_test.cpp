@@ -30,10 +30,19 @@ TEST(SaveCode, Encodes) {
       {9990, 1, {0, 0, 0}, {0, 0}, last + "a00"},
       // Only a flag of exactly 1 counts.
       {0, 0, {2, -1, 1}, {5, 1}, first + "042"},
+      // Progress outside the chapter saves as its nearest end.
+      {0, 8, {0, 0, 0}, {0, 0}, first + "g00"},
+      {0, -1, {0, 0, 0}, {0, 0}, first + "000"},
   };
   for (const EncodeCase& c : cases) {
     EXPECT_EQ(out(c.coins, c.progress, c.ac, c.shop), c.code) << c.coins << " coins";
   }
+}
+
+TEST(SaveCode, ProgressCharacters) {
+  const std::pair<char, int> cases[] = {{'0', 0}, {'a', 1}, {'b', 2}, {'f', 6}, {'g', 7}, {'h', -1},
+                                        {'`', -1}, {'A', -1}, {'1', -1}, {'\0', -1}};
+  for (auto [ch, progress] : cases) EXPECT_EQ(in_progress_char(ch), progress) << ch;
 }
 
 TEST(SaveCode, CoinCharacters) {

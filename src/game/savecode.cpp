@@ -1,5 +1,6 @@
 #include "game/savecode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -29,7 +30,7 @@ std::string out(int coins, int progress, std::span<const int, 3> achievements,
   if (tens >= C_O_I_N.size()) tens = C_O_I_N.size() - 1;
   std::string code;
   code += C_O_I_N[tens];
-  code += CN1[static_cast<std::size_t>(progress)];
+  code += CN1[static_cast<std::size_t>(std::clamp(progress, 0, static_cast<int>(CN1.size()) - 1))];
   code += ac_change(achievements);
   code += shop_change(shop_flags);
   return code;
@@ -39,6 +40,11 @@ int in_coin(std::string_view code) {
   if (code.empty()) return 0;
   std::size_t i = C_O_I_N.find(code[0]);
   return i == std::string_view::npos ? 0 : static_cast<int>(i) * 10;
+}
+
+int in_progress_char(char ch) {
+  std::size_t i = ch == '\0' ? std::string_view::npos : CN1.find(ch);
+  return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
 void char_change(char ch, std::span<int> target, Console& con) {

@@ -31,7 +31,8 @@ inline constexpr const char* kSavePath = "./file/userdata.txt";
 std::string fresh_code();
 
 // The save code of a state. A balance past what the coin character can
-// carry (260 and more) saves as its last character, 250 coins.
+// carry (260 and more) saves as its last character, 250 coins; progress
+// outside 0..7 saves as the nearest of them.
 std::string out(int coins, int progress, std::span<const int, 3> achievements,
                 std::span<const int, 2> shop_flags);
 
@@ -42,6 +43,10 @@ char shop_change(std::span<const int, 2> flags);
 // Coins that the code's first character stands for; 0 for a character
 // outside the alphabet (or an empty code).
 int in_coin(std::string_view code);
+
+// Levels cleared that a progress character (position 2) stands for; -1 for
+// a character outside CN1.
+int in_progress_char(char ch);
 
 // Decodes a flag character (positions 3 and 4) into `target`, bit i into
 // flag i. A character outside ac_SET shows the red error line, waits a

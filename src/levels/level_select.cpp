@@ -108,7 +108,9 @@ void draw_list(Console& con) {
 // can cut short.
 void detail(Console& con, int n) {
   const Level& level = kLevels[n - 1];
-  int difficulty = c[1] - 1;
+  // The settings offer only 1 to 3; anything else reads as normal, the
+  // difficulty a game starts with, rather than past the tables.
+  std::size_t difficulty = c[1] >= kEasy && c[1] <= kHard ? static_cast<std::size_t>(c[1] - 1) : 1;
   cls(con);
   logo(con);
   line(con, kPlain, level.title);

@@ -67,11 +67,8 @@ void read(Console& con) {
   coin = in_coin(*code);
   char_change(at(2), ac, con);
   char_change(at(3), shop, con);
-  char progress = at(1);
-  if (progress == '0') {
-    cs[1] = 0;
-  } else if (progress >= 'a' && progress <= 'g') {
-    cs[1] = progress - 96;
+  if (int progress = in_progress_char(at(1)); progress >= 0) {
+    cs[1] = progress;
   } else {
     line(con, kBrightRed, "读入存档码错误,代码:0x01");
     wait(con, 1);
