@@ -210,6 +210,51 @@ TEST_F(Case2Test, Failures) {
   }
 }
 
+TEST_F(Case2Test, FirstScreenOnEachDifficulty) {
+  // The whole map as drawn; the hidden passages (2, 1) and (6, 1) are the
+  // wall glyph in dark green on normal and hard, solid walls on easy, and
+  // hard walls up the hole at (9, 11).
+  const std::string top =
+      "任务1:不要向左走!\n"
+      "\n"
+      "墙樯墙墙墙墙墙墙墙墙墙墙\n"
+      "墙我                  墙\n"
+      "墙墙墙墙墙墙墙墙墙墙  墙\n"
+      "墙                    墙\n"
+      "墙  墙墙墙墙墙墙墙墙墙墙\n"
+      "墙                    墙\n"
+      "墙墙墙墙墙墙墙墙墙墙  墙\n"
+      "墙                    墙\n"
+      "墙  墙墙墙墙墙墙墙墙墙墙\n";
+  const std::string bottom =
+      "墙墙墙墙墙墙墙墙墙墙门墙\n"
+      "墙墙墙墙墙墙墙墙墙墙墙墙\n";
+  struct Case {
+    int difficulty;
+    const char* hole_row;
+    int dark_walls;
+  };
+  for (Case row : {Case{kEasy, "墙                    樯\n", 0},
+                   Case{kNormal, "墙                    樯\n", 2},
+                   Case{kHard, "墙                    墙\n", 2}}) {
+    SCOPED_TRACE(row.difficulty);
+    ASSERT_FALSE(play(row.difficulty, {}));
+    EXPECT_EQ(con.screen(), top + row.hole_row + bottom);
+    EXPECT_EQ(dark_walls(con), row.dark_walls);
+    EXPECT_EQ(testing::color_on_screen(con, "樯"), kBrightGreen);
+    EXPECT_EQ(glyph_color(con, "门"), kBrightBlue);
+  }
+}
+
+TEST_F(Case2Test, DMovesRightInTasksOneAndThree) {
+  // Task 1: D from the start. Task 3 (after /tp, at (9, 10)): A, then D back.
+  ASSERT_FALSE(play(kNormal, script({"DD"})));
+  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
+  ASSERT_FALSE(play(kNormal, script({"SSSSSSSS", " ", "T", " ", "AA", "D"})));
+  EXPECT_TRUE(contains(con.screen(), "任务3:不要进门!"));
+  EXPECT_EQ(player_on(con.screen()), (Pos{9, 9}));
+}
+
 TEST_F(Case2Test, EasyHidesThePassagesAndTeleportsThroughTheIllusion) {
   // S from (1, 1) meets a solid wall; W there puts the player at (9, 1) in
   // task 2, with (8, 1) walled up behind.
