@@ -2,7 +2,10 @@
 // on each difficulty.
 #include "levels/case6.h"
 
+#include <algorithm>
+
 #include "level_fixture.h"
+#include "levels/level_select.h"
 
 namespace vqz::level_test {
 namespace {
@@ -185,6 +188,20 @@ TEST_F(Case6Test, IntroWhileInProgressOnly) {
   EXPECT_EQ(con.transcript(), kFirstScreen);
 }
 
+TEST_F(Case6Test, KeyNineOfTheLevelSelectOpensIt) {
+  c[1] = kNormal;
+  std::vector<std::string> waits{"9"};
+  for (const std::string& keys : to_the_end(kTopDoor)) waits.push_back(keys);
+  con.press(waits);
+  ASSERT_TRUE(run(ch_case1, con));
+  EXPECT_EQ(con.waits_left(), 0);
+  EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第六关:防不胜防!\n当前难度:普通模式\n"));
+  const std::vector<std::string> shown = con.screens();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), kFirstScreen), shown.end());
+  EXPECT_EQ(cs[1], 6);
+  EXPECT_EQ(saved(), "mf00");
+}
+
 TEST_F(Case6Test, FirstScreenAndItsColours) {
   for (int difficulty : {kNormal, kHard}) {
     SCOPED_TRACE(difficulty);
@@ -216,6 +233,8 @@ struct WinCase {
   int difficulty;
   std::string_view keys;
 };
+
+void PrintTo(const WinCase& win, std::ostream* os) { *os << win.name; }
 
 class Case6WinTest : public Case6Test, public ::testing::WithParamInterface<WinCase> {};
 
@@ -338,6 +357,10 @@ struct TopWallCase {
   Pos after;
 };
 
+void PrintTo(const TopWallCase& move, std::ostream* os) {
+  *os << move.difficulty << " " << move.keys;
+}
+
 class Case6TopWallTest : public Case6Test, public ::testing::WithParamInterface<TopWallCase> {};
 
 TEST_P(Case6TopWallTest, OnlyFromOneFiveAndNotOnEasy) {
@@ -374,6 +397,8 @@ struct MonsterCase {
   Pos monster;
   std::vector<Pos> spikes;
 };
+
+void PrintTo(const MonsterCase& jump, std::ostream* os) { *os << jump.turns << " turns"; }
 
 class Case6MonsterTest : public Case6Test, public ::testing::WithParamInterface<MonsterCase> {};
 
@@ -504,6 +529,10 @@ struct MapChangeCase {
   std::string_view row_eight;  // (8, 7) and (8, 8)
 };
 
+void PrintTo(const MapChangeCase& change, std::ostream* os) {
+  *os << change.difficulty << " " << change.keys;
+}
+
 class Case6MapChangeTest : public Case6Test, public ::testing::WithParamInterface<MapChangeCase> {};
 
 TEST_P(Case6MapChangeTest, StandingOnSixThirteen) {
@@ -526,6 +555,8 @@ struct BounceCase {
   std::string_view keys;  // on easy, into row 7
   Pos after;
 };
+
+void PrintTo(const BounceCase& bounce, std::ostream* os) { *os << bounce.keys; }
 
 class Case6BounceTest : public Case6Test, public ::testing::WithParamInterface<BounceCase> {};
 
@@ -554,6 +585,8 @@ struct LiftWallCase {
   std::string_view keys;  // on easy, to a cell beside the lift's door, then S
   Pos at;
 };
+
+void PrintTo(const LiftWallCase& beside, std::ostream* os) { *os << beside.keys; }
 
 class Case6LiftWallTest : public Case6Test, public ::testing::WithParamInterface<LiftWallCase> {};
 
