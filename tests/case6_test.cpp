@@ -341,9 +341,11 @@ TEST_F(Case6Test, CtrlZIsNotPolledAtTheSpikeLine) {
 }
 
 TEST_F(Case6Test, CtrlZLeavesAtOnceAndTheNextVisitStartsAfresh) {
+  // After a spike and with the monster's spikes about: nothing is written
+  // after the grid, nothing is kept for the next visit.
   ASSERT_TRUE(play(kNormal, "D,D,D,D,D,D,^ZD"));
   EXPECT_EQ(con.waits_left(), 0);
-  EXPECT_EQ(con.screen().find(kSpikeLine), std::string::npos);
+  EXPECT_TRUE(ends_with(con.screen(), "\n墙墙墙墙墙墙墙墙墙墙墙墙墙墙墙\n"));
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(coin, 50);
   EXPECT_EQ(saved(), "");

@@ -210,9 +210,9 @@ class Level6 : public MazeLevel {
 
   // The monster's spikes address the grid as one run of 225 cells: its
   // column reaches 15 and a spike right of it 16, which are the first cells
-  // of the next row, so these are laid through cell_at. A spike above row 0
-  // would fall before the first cell (and one could fall past the last):
-  // such a spike is not laid.
+  // of the next row, so these (and only these) are laid through cell_at. A
+  // spike outside the run is not laid: on hard, the one above a monster in
+  // row 0 would fall before the first cell.
   void lay_spike(int y, int x) {
     int index = y * kMaze.cols + x;
     if (index >= 0 && index < kMaze.rows * kMaze.cols) cell_at(index) = kSpike;
