@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
+#include "levels/case6.h"
 
 namespace vqz {
 
@@ -61,7 +62,7 @@ constexpr Level kLevels[] = {
      "第六关:防不胜防!(冒险中)",
      "第六关:暂未解锁",
      {"综合难度:1.1 坑人指数:1.1", "综合难度:1.2 坑人指数:1.2", "综合难度:1.2 坑人指数:1.2"},
-     nullptr},
+     case6},
     {'0',
      "第七关:千万别手欠2(boss!)",
      "第七关:千万别手欠2(boss挑战中!)",
