@@ -292,6 +292,10 @@ TEST_F(Case4Test, NormalHintsByPriority) {
   const Case cases[] = {
       {{}, "\n", {7, 9}},
       {{"D", "D"}, std::string(kFoundHint), {7, 11}},
+      // E does nothing before the television is found, and is enough in
+      // the turn the player steps onto it.
+      {{"E"}, "\n", {7, 9}},
+      {{"D", "DE"}, std::string(kStatementHint) + std::string(kAchievementHint), {7, 11}},
       // The statement, and once only the achievement.
       {{"D", "D", "E"}, std::string(kStatementHint) + std::string(kAchievementHint), {7, 11}},
       {{"D", "D", "E", " "}, std::string(kStatementHint), {7, 11}},
@@ -385,6 +389,17 @@ TEST_F(Case4Test, EasyCodeOneOneThreeInOrderStopsTheSpikes) {
     EXPECT_EQ(spike_rows(screen), expected);
     EXPECT_EQ(hint_of(screen), tc.top < 6 ? std::string(kStoppedHint) : "\n");
   }
+}
+
+TEST_F(Case4Test, StoppedSpikesHintGoesWhenThePlayerWalksIntoThem) {
+  // The code stops the spikes at rows 2 and 12; five steps up reach row 2.
+  EXPECT_TRUE(play(kEasy, {"1", "1", "3", "W", "W", "W", "W", "W", " "}));
+  std::vector<std::string> shown = con.screens();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(hint_of(shown[shown.size() - 3]), kStoppedHint);
+  EXPECT_EQ(player_of(shown[shown.size() - 3]), (Pos{3, 9}));
+  EXPECT_EQ(hint_of(shown[shown.size() - 2]), "\n");
+  EXPECT_EQ(con.screen(), kFailure);
 }
 
 TEST_F(Case4Test, EasyDigitTypedWithAMoveCountsInTheSameTurn) {
