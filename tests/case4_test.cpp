@@ -25,22 +25,41 @@ constexpr std::string_view kComplaintHint =
 constexpr std::string_view kNiugeHint = "你掏出手机,却发现电视里的钮哥凭空出现了!\n";
 constexpr std::string_view kStoppedHint = "慢慢靠近的墙壁似乎停下了......\n";
 
-// Rows of the drawing, as the player sees them.
-constexpr std::string_view kSpikes = "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n";
-constexpr std::string_view kRoom = "墙                          墙\n";
-constexpr std::string_view kStartRow = "墙门              我  电    墙\n";
-
 // The first turn: no hint yet (an empty line), the room between the spikes.
-const std::string kEasyFirst =
-    std::string("\n") + std::string(kSpikes) + std::string(kRoom) + std::string(kRoom) +
-    std::string(kRoom) + std::string(kRoom) + std::string(kRoom) + std::string(kRoom) +
-    std::string(kStartRow) + std::string(kRoom) + std::string(kRoom) + std::string(kRoom) +
-    std::string(kRoom) + std::string(kRoom) + std::string(kRoom) + std::string(kSpikes);
-const std::string kNormalFirst =
-    std::string("\n") + std::string(kSpikes) + std::string(kSpikes) + std::string(kRoom) +
-    std::string(kRoom) + std::string(kRoom) + std::string(kRoom) + std::string(kRoom) +
-    std::string(kStartRow) + std::string(kRoom) + std::string(kRoom) + std::string(kRoom) +
-    std::string(kRoom) + std::string(kRoom) + std::string(kSpikes) + std::string(kSpikes);
+constexpr std::string_view kEasyFirst =
+    "\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙门              我  电    墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n";
+constexpr std::string_view kNormalFirst =
+    "\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙门              我  电    墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "墙                          墙\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n"
+    "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n";
 
 // The 15 rows of the grid on a turn's screen (its last 15 lines), each split
 // into its 15 cells.
@@ -128,7 +147,7 @@ std::vector<std::string> with_end(std::vector<std::string> waits) {
 TEST_F(Case4Test, FirstScreenOnEachDifficulty) {
   struct Case {
     int difficulty;
-    const std::string& screen;
+    std::string_view screen;
   };
   const Case cases[] = {{kEasy, kEasyFirst}, {kNormal, kNormalFirst}, {kHard, kEasyFirst}};
   for (const Case& tc : cases) {
@@ -176,6 +195,7 @@ struct Walkthrough {
   int ac0;           // the achievement after the level
   const char* code;  // the save code of the first win
 };
+void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.name; }
 
 const Walkthrough kWalkthroughs[] = {
     // A digit counts in the turn of the move it was typed with.
@@ -224,6 +244,7 @@ struct Failure {
   std::vector<std::string> waits;
   int ac0;
 };
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 const Failure kFailures[] = {
     {"EasyStandStillSevenWaits", kEasy, {" ", " ", " ", " ", " ", " ", " "}, 0},

@@ -50,13 +50,14 @@ constexpr MazeData kMaze{
     .cols = 15,
     .map = &kMap[0][0],
     .legend = kLegend,
-    .last_row = 13,
+    .last_row = 13,  // not a limit here: see allowed()
     .last_col = 13,
-    .blocking = {},
+    .blocking = {},  // no code blocks a move
     .start_row = 7,
     .start_col = 9,
     .polls = {'A', 'D', 'W', 'S'},
-    // The spikes drawn last stay the colour of the key wait.
+    // No reset: the grey of the bottom spikes, drawn last, stays set
+    // through the key wait.
     .reset_before_wait = false,
     .intro = {},  // the text depends on the difficulty: intro()
 };
