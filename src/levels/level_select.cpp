@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
+#include "levels/case4.h"
 #include "levels/case6.h"
 
 namespace vqz {
@@ -50,7 +51,7 @@ constexpr Level kLevels[] = {
      "第四关:两面夹击(冒险中)",
      "第四关:暂未解锁",
      {"综合难度:1.0 坑人指数:0.9", "综合难度:1.1 坑人指数:1.0", "综合难度:1.2 坑人指数:1.0"},
-     nullptr},
+     case4},
     {'8',
      "第五关:天黑请闭眼",
      "第五关:天黑请闭眼(冒险中)",
