@@ -1,0 +1,194 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace vqz {
+
+namespace {
+
+// The notice stands out from the game's own text: bright white on red.
+constexpr std::uint8_t kNoticeAttr = 0x4f;
+constexpr std::uint8_t kPlainAttr = 7;
+
+// The code point of the UTF-8 sequence at `text[i]`; `len` is its length.
+// A byte that starts no valid sequence is one replacement glyph.
+char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
+  len = 1;
+  auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+  if (extra == 0 || i + extra >= text.size()) return U'\uFFFD';
+  char32_t cp = lead & (0x3Fu >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return U'\uFFFD';
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  len = extra + 1;
+  return cp;
+}
+
+// Where the window row that starts at cell `begin` of `cells` ends, in a
+// window `cols` wide: a two-column glyph that would stand in the last
+// column alone goes to the next row, and the last column stays blank.
+std::size_t row_end(const std::vector<Cell>& cells, std::size_t begin, int cols) {
+  std::size_t end = begin;
+  while (end < cells.size() && end - begin + cells[end].width <= static_cast<std::size_t>(cols))
+    end += cells[end].width;
+  // A window narrower than one glyph still shows it, cut by the edge.
+  if (end == begin && end < cells.size()) end += std::max<std::size_t>(cells[end].width, 1);
+  return end;
+}
+
+std::span<const Cell> trimmed(const Cell* cells, std::size_t size) {
+  while (size > 0 && cells[size - 1].blank()) --size;
+  return {cells, size};
+}
+
+}  // namespace
+
+ScreenModel::ScreenModel(WindowSize window) : lines_(1) { resize(window); }
+
+void ScreenModel::clear() {
+  for (int i = 0; i < used_; ++i) lines_[static_cast<std::size_t>(i)].clear();
+  used_ = 1;
+  laid_out_ = false;
+}
+
+void ScreenModel::write(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      if (b == '\n') {
+        end_line();
+      } else if (b >= 0x20 && b != 0x7F) {
+        put(b);
+      }
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    put(decode(utf8, i, len));
+    i += len;
+  }
+}
+
+void ScreenModel::end_line() {
+  if (static_cast<std::size_t>(used_) == lines_.size()) lines_.emplace_back();
+  ++used_;
+  laid_out_ = false;
+}
+
+void ScreenModel::put(char32_t glyph) {
+  std::vector<Cell>& cells = current();
+  std::uint8_t attr = glyph == U' ' && (attr_ & 0xf0) == 0 ? kPlainAttr : attr_;
+  if (glyph < 0x80) {
+    cells.push_back(Cell{glyph, 1, attr});
+  } else {
+    // Every glyph past ASCII takes two columns, as in the game's console.
+    cells.push_back(Cell{glyph, 2, attr});
+    cells.push_back(Cell{0, 0, attr});
+  }
+  laid_out_ = false;
+}
+
+void ScreenModel::resize(WindowSize window) {
+  window_ = {std::max(window.cols, 1), std::max(window.rows, 1)};
+  laid_out_ = false;
+}
+
+int ScreenModel::rows_of(const std::vector<Cell>& line) const {
+  if (line.size() <= static_cast<std::size_t>(window_.cols)) return 1;
+  int rows = 0;
+  for (std::size_t begin = 0; begin < line.size(); begin = row_end(line, begin, window_.cols))
+    ++rows;
+  return rows;
+}
+
+int ScreenModel::content_lines() const {
+  // A last line with nothing on it is only where the cursor waits.
+  return current().empty() ? used_ - 1 : used_;
+}
+
+void ScreenModel::layout() const {
+  if (laid_out_) return;
+  laid_out_ = true;
+  rows_.clear();
+  const int height = window_.rows;
+  int needed_rows = 0;
+  for (int i = 0; i < content_lines() && needed_rows <= height; ++i)
+    needed_rows += rows_of(lines_[static_cast<std::size_t>(i)]);
+  fits_ = needed_rows <= height;
+
+  if (fits_) {
+    for (int i = 0; i < used_ && static_cast<int>(rows_.size()) < height; ++i) {
+      const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
+      std::size_t begin = 0;
+      do {
+        std::size_t end = row_end(cells, begin, window_.cols);
+        rows_.push_back(trimmed(cells.data() + begin, end - begin));
+        begin = end;
+      } while (begin < cells.size() && static_cast<int>(rows_.size()) < height);
+    }
+    return;
+  }
+
+  // The top-left part, each line cut at the window's edge, and the notice.
+  for (int i = 0; i < used_ && static_cast<int>(rows_.size()) < height - 1; ++i) {
+    const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
+    std::size_t end = 0;
+    while (end < cells.size() && end + cells[end].width <= static_cast<std::size_t>(window_.cols))
+      end += cells[end].width;
+    rows_.push_back(trimmed(cells.data(), end));
+  }
+  rows_.resize(static_cast<std::size_t>(height - 1));
+  notice_.clear();
+  ScreenModel notice({window_.cols, 1});
+  notice.set_color(kNoticeAttr);
+  notice.write(notice_text(needed()));
+  const std::vector<Cell>& text = notice.lines_[0];
+  std::size_t end = 0;
+  while (end < text.size() && end + text[end].width <= static_cast<std::size_t>(window_.cols))
+    end += text[end].width;
+  notice_.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+  rows_.push_back(std::span<const Cell>(notice_));
+}
+
+std::span<const Cell> ScreenModel::row(int r) const {
+  layout();
+  if (r < 0 || static_cast<std::size_t>(r) >= rows_.size()) return {};
+  return rows_[static_cast<std::size_t>(r)];
+}
+
+bool ScreenModel::fits() const {
+  layout();
+  return fits_;
+}
+
+WindowSize ScreenModel::needed() const {
+  std::size_t widest = 0;
+  for (int i = 0; i < used_; ++i)
+    widest = std::max(widest, lines_[static_cast<std::size_t>(i)].size());
+  return {static_cast<int>(widest), content_lines()};
+}
+
+ScreenModel::Position ScreenModel::cursor() const {
+  layout();
+  const std::vector<Cell>& cells = current();
+  if (!fits_) {
+    return {std::min(used_ - 1, window_.rows - 2),
+            static_cast<int>(
+                std::min<std::size_t>(cells.size(), static_cast<std::size_t>(window_.cols)))};
+  }
+  int row = 0;
+  for (int i = 0; i < used_ - 1; ++i) row += rows_of(lines_[static_cast<std::size_t>(i)]);
+  std::size_t begin = 0;
+  for (std::size_t end; (end = row_end(cells, begin, window_.cols)) < cells.size(); begin = end)
+    ++row;
+  return {std::min(row, window_.rows - 1), static_cast<int>(cells.size() - begin)};
+}
+
+std::string notice_text(WindowSize needed) {
+  return "窗口太小,请调整到至少 " + std::to_string(needed.cols) + "×" + std::to_string(needed.rows);
+}
+
+}  // namespace vqz

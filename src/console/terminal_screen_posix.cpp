@@ -1,0 +1,316 @@
+#include "console/terminal_screen_posix.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "console/encoding.h"
+#include "console/sgr_posix.h"
+
+namespace vqz {
+
+namespace {
+
+constexpr Cell kBlank{};
+
+// Whether every terminal shows `glyph` in two columns (East Asian wide and
+// full-width letters). Others past ASCII take two columns in the game's
+// console but often one in a terminal.
+bool surely_wide(char32_t glyph) {
+  return (glyph >= 0x1100 && glyph <= 0x115F) || (glyph >= 0x2E80 && glyph <= 0x303E) ||
+         (glyph >= 0x3041 && glyph <= 0x33FF) || (glyph >= 0x3400 && glyph <= 0x4DBF) ||
+         (glyph >= 0x4E00 && glyph <= 0x9FFF) || (glyph >= 0xA000 && glyph <= 0xA4CF) ||
+         (glyph >= 0xAC00 && glyph <= 0xD7A3) || (glyph >= 0xF900 && glyph <= 0xFAFF) ||
+         (glyph >= 0xFE30 && glyph <= 0xFE4F) || (glyph >= 0xFF00 && glyph <= 0xFF60) ||
+         (glyph >= 0xFFE0 && glyph <= 0xFFE6) || (glyph >= 0x20000 && glyph <= 0x3FFFD);
+}
+
+int utf8_length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
+
+void append_number(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += buf[--len];
+}
+
+// "ESC [ n X" with `n` left out where it is 1, the sequence's default.
+void append_csi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) append_number(out, n);
+  out += final;
+}
+
+// The colour codes of every attribute, made once.
+const std::string& sgr_of(int attr) {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int a = 0; a < 256; ++a) t[static_cast<std::size_t>(a)] = sgr(a);
+    return t;
+  }();
+  return table[static_cast<std::size_t>(attr & 0xff)];
+}
+
+constexpr char kSyncOn[] = "\x1b[?2026h";
+constexpr char kSyncOff[] = "\x1b[?2026l";
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(bool gbk) : gbk_(gbk) {
+  if (gbk_) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd != reinterpret_cast<iconv_t>(-1)) converter_ = cd;
+  }
+}
+
+TerminalScreen::~TerminalScreen() {
+  if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+void TerminalScreen::forget_below(int row) {
+  unknown_from_ = std::clamp(std::min(row, unknown_from_), 0, std::max(window_.rows, 0));
+  row_ = col_ = attr_ = -1;
+}
+
+void TerminalScreen::update(const ScreenModel& model, std::string& out, bool sync) {
+  if (model.window() != window_) {
+    window_ = model.window();
+    shown_.assign(static_cast<std::size_t>(window_.rows), {});
+    unknown_from_ = 0;
+    row_ = col_ = attr_ = -1;
+  }
+  frame_.clear();
+  stretches_ = 0;
+  bool erased = unknown_from_ < window_.rows;
+  if (erased) {
+    // Whatever is there goes; the rows are drawn again below.
+    move_to(unknown_from_, 0);
+    color(7);
+    frame_ += "\x1b[J";
+    for (std::size_t r = static_cast<std::size_t>(unknown_from_); r < shown_.size(); ++r)
+      shown_[r].clear();
+    unknown_from_ = window_.rows;
+  }
+  for (int r = 0; r < window_.rows; ++r) diff_row(r, model.row(r));
+  if (frame_.empty()) return;
+  bool bracket = sync && (erased || stretches_ > 1);
+  if (bracket) out += kSyncOn;
+  encode_into(out);
+  if (bracket) out += kSyncOff;
+}
+
+void TerminalScreen::place_cursor(const ScreenModel& model, std::string& out) {
+  if (model.window() != window_) return;  // drawn whole with the next update anyway
+  frame_.clear();
+  ScreenModel::Position at = model.cursor();
+  if (at.col >= window_.cols) {
+    // A full row: the glyph goes to the start of the next.
+    if (at.row + 1 < window_.rows) {
+      at = {at.row + 1, 0};
+    } else {
+      at.col = window_.cols - 1;
+    }
+  }
+  move_to(at.row, at.col);
+  color(model.color());
+  out += frame_;
+}
+
+void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
+  std::vector<Cell>& have = shown_[static_cast<std::size_t>(row)];
+  if (want.size() == have.size() && std::equal(want.begin(), want.end(), have.begin())) return;
+  const std::size_t wide = std::max(want.size(), have.size());
+  auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : kBlank; };
+  auto shown = [&](std::size_t c) { return c < have.size() ? have[c] : kBlank; };
+  std::size_t c = 0;
+  for (;;) {
+    while (c < wide && wanted(c) == shown(c)) ++c;
+    if (c >= wide) break;
+    // A changed right half is changed with its glyph.
+    if (c > 0 && c < want.size() && want[c].width == 0) --c;
+    move_to(row, static_cast<int>(c));
+    if (c >= want.size()) {
+      // Blank from here to the end of the row.
+      std::size_t rest = have.size() - c;
+      if (attr_ < 0 || (attr_ & 0xf0) != 0) color(7);
+      if (rest <= 3) {
+        frame_.append(rest, ' ');
+        col_ += static_cast<int>(rest);
+        if (col_ >= window_.cols) row_ = col_ = -1;
+      } else {
+        frame_ += "\x1b[K";
+      }
+      break;
+    }
+    while (c < want.size()) {
+      if (want[c] != shown(c)) {
+        put(want[c], static_cast<int>(c));
+        c += std::max<std::size_t>(want[c].width, 1);
+        continue;
+      }
+      std::size_t same = c;
+      while (same < want.size() && want[same] == shown(same)) ++same;
+      if (same >= want.size()) break;
+      // Sending the equal columns again, or moving over them: the shorter.
+      int again = 0;
+      int attr = attr_;
+      for (std::size_t k = c; k < same; k += std::max<std::size_t>(want[k].width, 1)) {
+        if (want[k].attr != attr && !(want[k].blank() && attr >= 0 && (attr & 0xf0) == 0)) {
+          again += static_cast<int>(sgr_of(want[k].attr).size());
+          attr = want[k].attr;
+        }
+        again += glyph_bytes(want[k]);
+      }
+      int n = static_cast<int>(same - c);
+      if (again > 3 + (n == 1 ? 0 : digits(n)) || col_ < 0) break;
+      for (std::size_t k = c; k < same; k += std::max<std::size_t>(want[k].width, 1))
+        put(want[k], static_cast<int>(k));
+      c = same;
+    }
+  }
+  have.assign(want.begin(), want.end());
+}
+
+void TerminalScreen::move_to(int row, int col) {
+  if (row == row_ && col == col_) return;
+  ++stretches_;
+  // The absolute move, and the relative ones where the cursor is known.
+  std::string best = "\x1b[";
+  if (row > 0 || col > 0) append_number(best, row + 1);
+  if (col > 0) {
+    best += ';';
+    append_number(best, col + 1);
+  }
+  best += 'H';
+  auto consider = [&](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (row_ >= 0 && col_ >= 0) {
+    std::string s;
+    if (row == row_) {
+      if (col == 0) {
+        consider("\r");
+      } else if (col > col_) {
+        append_csi(s, col - col_, 'C');
+        consider(s);
+      } else {
+        append_csi(s, col_ - col, 'D');
+        consider(s);
+      }
+    } else if (row == row_ + 1 && col == 0) {
+      consider("\r\n");
+    } else if (row > row_ && col == col_) {
+      append_csi(s, row - row_, 'B');
+      consider(s);
+    } else if (row < row_ && col == col_) {
+      append_csi(s, row_ - row, 'A');
+      consider(s);
+    }
+  }
+  frame_ += best;
+  row_ = row;
+  col_ = col;
+}
+
+void TerminalScreen::color(int attr) {
+  if (attr == attr_) return;
+  frame_ += sgr_of(attr);
+  attr_ = attr;
+}
+
+void TerminalScreen::put(const Cell& cell, int col) {
+  // A blank without fill looks the same in every letter colour.
+  if (!(cell.blank() && attr_ >= 0 && (attr_ & 0xf0) == 0)) color(cell.attr);
+  const int after = col + cell.width;
+  if (cell.width == 2 && !surely_wide(cell.glyph)) {
+    frame_ += "\x1b[2X";
+    append_utf8(frame_, cell.glyph);
+    if (after < window_.cols) {
+      frame_ += "\x1b[";
+      append_number(frame_, after + 1);
+      frame_ += 'G';
+    }
+  } else {
+    append_utf8(frame_, cell.glyph);
+  }
+  // Past the last column the terminal's cursor waits to wrap; where it
+  // stands then differs between terminals.
+  if (after >= window_.cols) {
+    row_ = col_ = -1;
+  } else {
+    col_ = after;
+  }
+}
+
+int TerminalScreen::glyph_bytes(const Cell& cell) const {
+  if (cell.glyph < 0x80) return 1;
+  int bytes = gbk_ ? 2 : utf8_length(cell.glyph);
+  return surely_wide(cell.glyph) ? bytes : bytes + 8;
+}
+
+void TerminalScreen::encode_into(std::string& out) {
+  if (!gbk_) {
+    out += frame_;
+    return;
+  }
+  if (!converter_) {
+    out += utf8_to_gbk(frame_);
+    return;
+  }
+  // The escape sequences are ASCII and pass unchanged. A glyph GBK lacks
+  // shows as "?" and a blank, so it keeps its two columns.
+  iconv_t cd = static_cast<iconv_t>(converter_);
+  std::size_t start = out.size();
+  out.resize(start + frame_.size() + 16);
+  char* src = frame_.data();
+  std::size_t left = frame_.size();
+  char* dst = out.data() + start;
+  std::size_t room = out.size() - start;
+  while (left > 0) {
+    std::size_t rc = iconv(cd, &src, &left, &dst, &room);
+    if (rc != static_cast<std::size_t>(-1)) break;
+    std::size_t used = static_cast<std::size_t>(dst - out.data());
+    if (errno == E2BIG) {
+      out.resize(out.size() + left + 16);
+    } else {
+      std::size_t skip = static_cast<std::size_t>(std::max(char_size({src, left}).utf8, 1));
+      src += skip;
+      left -= skip;
+      out.resize(std::max(out.size(), used + 2 + left + 16));
+      out[used] = '?';
+      out[used + 1] = ' ';
+      used += 2;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    dst = out.data() + used;
+    room = out.size() - used;
+  }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
+}  // namespace vqz

@@ -1,0 +1,283 @@
+// The bytes that bring a terminal from one screen to the next: only the
+// columns that changed, the shortest cursor move to them, a colour code only
+// where the colour changes, and nothing at all for a still screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/screen_model.h"
+#include "console/terminal_screen_posix.h"
+
+namespace vqz {
+namespace {
+
+// Bytes with the escape character shown as "ESC", for readable failures.
+std::string shown(const std::string& bytes) {
+  std::string s;
+  for (char ch : bytes) {
+    if (ch == '\x1b') {
+      s += "ESC";
+    } else if (ch == '\r') {
+      s += "\\r";
+    } else if (ch == '\n') {
+      s += "\\n";
+    } else {
+      s += ch;
+    }
+  }
+  return s;
+}
+
+using Draw = void (*)(ScreenModel&);
+
+struct Case {
+  const char* name;
+  Draw before;
+  Draw after;
+  const char* want;  // the update from `before` to `after`
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The screens the cases are made of, each drawn after a clear as the game
+// draws: colour, text, line ends.
+void walls(ScreenModel& m) {
+  m.set_color(kBrightGreen);
+  m.write("墙墙墙墙");
+  m.end_line();
+  m.write("墙");
+  m.set_color(kPlain);
+  m.write("我    ");
+  m.set_color(kBrightGreen);
+  m.write("墙");
+  m.end_line();
+  m.write("墙墙墙墙");
+  m.end_line();
+  m.set_color(kPlain);
+}
+
+void walls_moved_right(ScreenModel& m) {
+  m.set_color(kBrightGreen);
+  m.write("墙墙墙墙");
+  m.end_line();
+  m.write("墙");
+  m.set_color(kPlain);
+  m.write("  我  ");
+  m.set_color(kBrightGreen);
+  m.write("墙");
+  m.end_line();
+  m.write("墙墙墙墙");
+  m.end_line();
+  m.set_color(kPlain);
+}
+
+void walls_door(ScreenModel& m) {
+  m.set_color(kBrightGreen);
+  m.write("墙墙墙墙");
+  m.end_line();
+  m.write("墙");
+  m.set_color(kPlain);
+  m.write("我    ");
+  m.set_color(kBrightGreen);
+  m.write("墙");
+  m.end_line();
+  m.write("墙墙");
+  m.set_color(kBrightBlue);
+  m.write("门");
+  m.set_color(kBrightGreen);
+  m.write("墙");
+  m.end_line();
+  m.set_color(kPlain);
+}
+
+void wide(ScreenModel& m) { m.write("x中y"); }
+void narrow(ScreenModel& m) { m.write("xaby"); }
+void letters(ScreenModel& m) { m.write("abcdefgh"); }
+void letters_ends_changed(ScreenModel& m) { m.write("XbcdYfgh"); }
+void letters_far_apart(ScreenModel& m) { m.write("XbcdefgY"); }
+void letters_short(ScreenModel& m) { m.write("ab"); }
+void letters_one_less(ScreenModel& m) { m.write("abcdefg"); }
+void two_lines(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.write("second");
+}
+void two_lines_green(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.set_color(kBrightGreen);
+  m.write("second");
+}
+void two_lines_half_green(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.write("sec");
+  m.set_color(kBrightGreen);
+  m.write("ond");
+}
+void row_of_twelve(ScreenModel& m) { m.write("abcdefghijkl"); }
+void row_of_thirteen(ScreenModel& m) { m.write("abcdefghijklm"); }
+void dot(ScreenModel& m) { m.write("新·啾"); }
+void dot_gone(ScreenModel& m) { m.write("新  啾"); }
+void nothing(ScreenModel&) {}
+
+const Case kCases[] = {
+    {"StillScreenSendsNothing", walls, walls, ""},
+    // The player steps right: the two changed cells are one stretch; the
+    // blanks need no colour of their own.
+    {"StepRight", walls, walls_moved_right, "\x1b[2;3H  \x1b[0m我"},
+    {"StepBack", walls_moved_right, walls, "\x1b[2;3H\x1b[0m我  "},
+    // A new glyph in its own colour, and back to the wall colour after it:
+    // the colour is sent where it changes, not per glyph.
+    {"NewGlyphInItsColour", walls, walls_door, "\x1b[4D\x1b[0;94m门"},
+    // A wide glyph overwritten by two narrow ones, and back.
+    {"WideToNarrow", wide, narrow, "\x1b[3Dab"},
+    {"NarrowToWide", narrow, wide, "\x1b[3D中"},
+    // Three equal columns between two changes are sent again (3 bytes),
+    // being shorter than a move over them (ESC [ 3 C, 4 bytes).
+    {"ShortGapSentAgain", letters, letters_ends_changed, "\rXbcdY"},
+    // Six equal columns are moved over.
+    {"LongGapMovedOver", letters, letters_far_apart, "\rX\x1b[6CY"},
+    // A shorter line: what is left of the old one is erased.
+    {"LineShortened", letters, letters_short, "\x1b[6D\x1b[K"},
+    {"LastColumnBlanked", letters, letters_one_less, "\x1b[D "},
+    {"LineLengthened", letters_short, letters, "cdefgh"},
+    // Only the second row changed colour.
+    {"ColourOnlyWhereItChanges", two_lines, two_lines_green, "\r\x1b[0;92msecond"},
+    {"ColourChangeMidRow", two_lines, two_lines_half_green, "\x1b[3D\x1b[0;92mond"},
+    // Wrapped at the last column: the thirteenth letter goes on in row 2.
+    {"WrapAtTheLastColumn", row_of_twelve, row_of_thirteen, "\x1b[2Hm"},
+    // A glyph the terminal may show in one column is put in two erased
+    // columns, and the cursor after them.
+    {"NarrowInSomeTerminals", dot_gone, dot, "\x1b[4D\x1b[2X·\x1b[5G"},
+    {"ClearedScreen", walls, nothing, "\x1b[H\x1b[K\r\n\x1b[K\r\n\x1b[K"},
+};
+
+class TerminalUpdate : public testing::TestWithParam<Case> {};
+
+TEST_P(TerminalUpdate, SendsOnlyWhatChanged) {
+  const Case& c = GetParam();
+  ScreenModel model({12, 4});
+  TerminalScreen screen(false);
+  std::string first;
+  c.before(model);
+  screen.update(model, first, false);
+  model.clear();
+  model.set_color(kPlain);
+  c.after(model);
+  std::string out;
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown(c.want));
+  // And the terminal shows the model now: nothing more to send.
+  std::string again;
+  screen.update(model, again, false);
+  EXPECT_EQ(shown(again), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TerminalUpdate, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(TerminalScreen, FirstDrawClearsAndDrawsWhole) {
+  ScreenModel model({12, 4});
+  walls(model);
+  TerminalScreen screen(false);
+  std::string out;
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
+                              "\x1b[0;92m墙墙墙墙\r\n"
+                              "墙\x1b[0m我    \x1b[0;92m墙\r\n"
+                              "墙墙墙墙"));
+}
+
+TEST(TerminalScreen, GbkOutputIsConvertedOnce) {
+  ScreenModel model({12, 4});
+  TerminalScreen screen(true);
+  std::string out;
+  screen.update(model, out, false);
+  model.write("a我·");
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("a\xCE\xD2\x1b[2X\xA1\xA4\x1b[6G"));
+  // A glyph GBK lacks keeps its two columns.
+  model.clear();
+  model.write("a\xF0\x9F\x98\x80z");
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[4D\x1b[2X? \x1b[4Gz "));
+}
+
+TEST(TerminalScreen, SynchronizedOnlyWhenMoreThanOneStretch) {
+  ScreenModel model({12, 4});
+  TerminalScreen screen(false);
+  std::string out;
+  walls(model);
+  screen.update(model, out, true);
+  EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u) << shown(out);
+  EXPECT_TRUE(out.ends_with("\x1b[?2026l")) << shown(out);
+  // One stretch: it cannot tear, and 16 bytes would outweigh it.
+  model.clear();
+  walls_moved_right(model);
+  out.clear();
+  screen.update(model, out, true);
+  EXPECT_EQ(shown(out), shown("\x1b[2;3H  \x1b[0m我"));
+  // Two rows.
+  model.clear();
+  walls_door(model);
+  out.clear();
+  screen.update(model, out, true);
+  EXPECT_EQ(shown(out), shown("\x1b[?2026h\x1b[4D我  \x1b[3;5H\x1b[0;94m门\x1b[?2026l"));
+}
+
+TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
+  ScreenModel model({12, 3});
+  for (const char* line : {"one", "two", "three", "four"}) {
+    model.write(line);
+    model.end_line();
+  }
+  TerminalScreen screen(false);
+  std::string out;
+  screen.update(model, out, false);
+  // Two rows of text and the notice, cut at the window's edge.
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
+                              "one\r\ntwo\r\n"
+                              "\x1b[0;97;41m窗口太小,请"));
+  model.resize({12, 4});
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
+                              "one\r\ntwo\r\nthree\r\nfour"));
+}
+
+TEST(TerminalScreen, ForgottenRowsAreErasedAndDrawnAgain) {
+  ScreenModel model({12, 4});
+  two_lines(model);
+  TerminalScreen screen(false);
+  std::string out;
+  screen.update(model, out, false);
+  // The terminal echoed a typed line on row 2; the model has it too.
+  model.end_line();
+  model.write("typed");
+  screen.forget_below(2);
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[3H\x1b[0m\x1b[Jtyped"));
+}
+
+TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
+  ScreenModel model({12, 4});
+  two_lines(model);
+  model.set_color(kBrightYellow);
+  TerminalScreen screen(false);
+  std::string out;
+  screen.update(model, out, false);
+  out.clear();
+  screen.place_cursor(model, out);
+  EXPECT_EQ(shown(out), shown("\x1b[0;93m"));  // already there
+  model.end_line();
+  out.clear();
+  screen.place_cursor(model, out);
+  EXPECT_EQ(shown(out), shown("\r\n"));
+}
+
+}  // namespace
+}  // namespace vqz

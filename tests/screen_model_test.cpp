@@ -1,0 +1,169 @@
+// The screen model lays text out as a terminal window shows it: two columns
+// for a Chinese glyph, a line wider than the window going on in the next
+// row, and text too large for the window cut with a notice of the size it
+// needs.
+#include "console/screen_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+
+namespace vqz {
+namespace {
+
+// A row as text: each glyph once, its right half left out.
+std::string text_of(std::span<const Cell> row) {
+  std::string s;
+  for (const Cell& cell : row) {
+    char32_t cp = cell.glyph;
+    if (cell.width == 0) continue;
+    if (cp < 0x80) {
+      s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | (cp >> 6));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      s += static_cast<char>(0xE0 | (cp >> 12));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return s;
+}
+
+std::vector<std::string> rows_of(const ScreenModel& m) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < m.window().rows; ++r) rows.push_back(text_of(m.row(r)));
+  return rows;
+}
+
+using Rows = std::vector<std::string>;
+
+TEST(ScreenModel, ChineseGlyphsTakeTwoColumns) {
+  ScreenModel m({10, 3});
+  m.write("墙a门");
+  ASSERT_EQ(m.row(0).size(), 5u);
+  EXPECT_EQ(m.row(0)[0].width, 2);
+  EXPECT_EQ(m.row(0)[1].width, 0);  // the right half of 墙
+  EXPECT_EQ(m.row(0)[2].glyph, U'a');
+  EXPECT_EQ(m.row(0)[3].glyph, U'门');
+  EXPECT_EQ(m.cursor().col, 5);
+}
+
+TEST(ScreenModel, LinesWiderThanTheWindowGoOnInTheNextRow) {
+  ScreenModel m({6, 4});
+  m.write("abcdefgh");
+  m.end_line();
+  m.write("xy");
+  EXPECT_EQ(rows_of(m), (Rows{"abcdef", "gh", "xy", ""}));
+  EXPECT_EQ(m.cursor().row, 2);
+  EXPECT_EQ(m.cursor().col, 2);
+  EXPECT_TRUE(m.fits());
+}
+
+TEST(ScreenModel, AGlyphThatWouldStandInTheLastColumnAloneGoesToTheNextRow) {
+  ScreenModel m({5, 3});
+  m.write("abcd中e");
+  EXPECT_EQ(rows_of(m), (Rows{"abcd", "中e", ""}));
+  EXPECT_EQ(m.row(0).size(), 4u);  // the last column stays blank
+}
+
+TEST(ScreenModel, ALineThatFillsTheRowEndsWithoutABlankRow) {
+  ScreenModel m({4, 3});
+  m.write("abcd");
+  EXPECT_EQ(m.cursor().row, 0);
+  EXPECT_EQ(m.cursor().col, 4);  // full: the next glyph goes to the next row
+  m.end_line();
+  m.write("e");
+  EXPECT_EQ(rows_of(m), (Rows{"abcd", "e", ""}));
+}
+
+TEST(ScreenModel, ClearEmptiesTheWindowAndKeepsTheColour) {
+  ScreenModel m({10, 3});
+  m.set_color(kBrightGreen);
+  m.write("墙墙");
+  m.end_line();
+  m.clear();
+  EXPECT_EQ(rows_of(m), (Rows{"", "", ""}));
+  EXPECT_EQ(m.cursor().row, 0);
+  EXPECT_EQ(m.cursor().col, 0);
+  m.write("门");
+  EXPECT_EQ(m.row(0)[0].attr, kBrightGreen);
+}
+
+TEST(ScreenModel, BlanksWithoutFillAreOneBlank) {
+  // A floor drawn in the wall's colour looks like any other floor.
+  ScreenModel m({10, 2});
+  m.set_color(kBrightGreen);
+  m.write("a ");
+  m.set_color(0x1f);  // a fill shows even behind a blank
+  m.write(" b");
+  std::span<const Cell> row = m.row(0);
+  ASSERT_EQ(row.size(), 4u);
+  EXPECT_EQ(row[1].attr, kPlain);
+  EXPECT_EQ(row[2].attr, 0x1f);
+  // Trailing blanks are no part of the row.
+  m.set_color(kPlain);
+  m.write("   ");
+  EXPECT_EQ(m.row(0).size(), 4u);
+}
+
+TEST(ScreenModel, ControlBytesAndBrokenTextShowNoColumnsOfTheirOwn) {
+  ScreenModel m({10, 2});
+  m.write("a\x1b[2Jb\r\t");
+  EXPECT_EQ(text_of(m.row(0)), "a[2Jb");
+  m.clear();
+  m.write("\xE6\x88");  // a cut-off glyph
+  EXPECT_EQ(text_of(m.row(0)), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(ScreenModel, TextTooLargeShowsItsTopLeftAndTheSizeItNeeds) {
+  ScreenModel m({8, 4});
+  for (const char* line : {"0123456789", "b", "c", "d", "e"}) {
+    m.write(line);
+    m.end_line();
+  }
+  EXPECT_FALSE(m.fits());
+  EXPECT_EQ(m.needed(), (WindowSize{10, 5}));
+  Rows rows = rows_of(m);
+  EXPECT_EQ(rows[0], "01234567");  // cut at the edge, not wrapped
+  EXPECT_EQ(rows[1], "b");
+  EXPECT_EQ(rows[2], "c");
+  EXPECT_EQ(rows[3], "窗口太小");  // as much of the notice as the row holds
+  EXPECT_EQ(m.row(3)[0].attr, 0x4f);
+
+  m.resize({40, 4});
+  EXPECT_EQ(rows_of(m)[3], "窗口太小,请调整到至少 10×5");
+
+  m.resize({10, 5});
+  EXPECT_TRUE(m.fits());
+  EXPECT_EQ(rows_of(m), (Rows{"0123456789", "b", "c", "d", "e"}));
+}
+
+TEST(ScreenModel, TheCursorsEmptyLastLineNeedsNoRow) {
+  // Five lines, each ended, in five rows: they fit; the terminal would have
+  // scrolled the first away.
+  ScreenModel m({10, 5});
+  for (const char* line : {"a", "b", "c", "d", "e"}) {
+    m.write(line);
+    m.end_line();
+  }
+  EXPECT_TRUE(m.fits());
+  EXPECT_EQ(m.needed(), (WindowSize{1, 5}));
+  EXPECT_EQ(text_of(m.row(0)), "a");
+}
+
+TEST(ScreenModel, WrappedRowsCountTowardsTheHeight) {
+  ScreenModel m({4, 2});
+  m.write("abcdefghi");  // three rows in a window of two
+  EXPECT_FALSE(m.fits());
+  EXPECT_EQ(m.needed(), (WindowSize{9, 1}));
+  m.resize({5, 2});
+  EXPECT_TRUE(m.fits());
+  EXPECT_EQ(rows_of(m), (Rows{"abcde", "fghi"}));
+}
+
+}  // namespace
+}  // namespace vqz
