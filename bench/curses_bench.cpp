@@ -25,7 +25,8 @@ class CursesConsole : public TurnConsole {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 24;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     // ncurses takes multibyte text in the locale's encoding.
     old_locale_ = std::setlocale(LC_CTYPE, nullptr);
@@ -60,7 +61,6 @@ class CursesConsole : public TurnConsole {
   }
   void end_line() override { addch('\n'); }
   void flush() override { end_frame(); }
-
 
  protected:
   void end_frame() override {

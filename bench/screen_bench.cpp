@@ -21,7 +21,6 @@ class ModelConsole : public TurnConsole {
   void end_line() override { model_.end_line(); }
   void flush() override { end_frame(); }
 
-
  protected:
   void end_frame() override {
     out_.clear();

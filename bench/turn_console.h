@@ -99,8 +99,8 @@ void measure_frames(benchmark::State& state, TurnConsole& con, Visit visit) {
   const std::int64_t bytes = con.bytes, frames = con.frames;
   for (auto _ : state) visit();
   auto counted = static_cast<double>(con.frames - frames);
-  state.counters["frame"] = benchmark::Counter(
-      counted, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame"] =
+      benchmark::Counter(counted, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_frame"] = static_cast<double>(con.bytes - bytes) / counted;
 }
 

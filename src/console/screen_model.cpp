@@ -31,6 +31,7 @@ char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
 // window `cols` wide: a two-column glyph that would stand in the last
 // column alone goes to the next row, and the last column stays blank.
 std::size_t row_end(const std::vector<Cell>& cells, std::size_t begin, int cols) {
+  if (cells.size() - begin <= static_cast<std::size_t>(cols)) return cells.size();
   std::size_t end = begin;
   while (end < cells.size() && end - begin + cells[end].width <= static_cast<std::size_t>(cols))
     end += cells[end].width;
@@ -55,39 +56,35 @@ void ScreenModel::clear() {
 }
 
 void ScreenModel::write(std::string_view utf8) {
+  // Called for every cell of every frame: the cells go straight in.
+  std::vector<Cell>* cells = &current();
+  const std::uint8_t attr = attr_;
+  const std::uint8_t blank_attr = (attr & 0xf0) == 0 ? kPlainAttr : attr;
   for (std::size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      if (b == '\n') {
-        end_line();
-      } else if (b >= 0x20 && b != 0x7F) {
-        put(b);
-      }
       ++i;
+      if (b >= 0x20 && b != 0x7F) {
+        cells->push_back(Cell{b, 1, b == ' ' ? blank_attr : attr});
+      } else if (b == '\n') {
+        end_line();
+        cells = &current();
+      }
       continue;
     }
     std::size_t len;
-    put(decode(utf8, i, len));
+    char32_t glyph = decode(utf8, i, len);
     i += len;
+    // Every glyph past ASCII takes two columns, as in the game's console.
+    cells->push_back(Cell{glyph, 2, attr});
+    cells->push_back(Cell{0, 0, attr});
   }
+  laid_out_ = false;
 }
 
 void ScreenModel::end_line() {
   if (static_cast<std::size_t>(used_) == lines_.size()) lines_.emplace_back();
   ++used_;
-  laid_out_ = false;
-}
-
-void ScreenModel::put(char32_t glyph) {
-  std::vector<Cell>& cells = current();
-  std::uint8_t attr = glyph == U' ' && (attr_ & 0xf0) == 0 ? kPlainAttr : attr_;
-  if (glyph < 0x80) {
-    cells.push_back(Cell{glyph, 1, attr});
-  } else {
-    // Every glyph past ASCII takes two columns, as in the game's console.
-    cells.push_back(Cell{glyph, 2, attr});
-    cells.push_back(Cell{0, 0, attr});
-  }
   laid_out_ = false;
 }
 

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vqz {
@@ -34,6 +35,8 @@ struct Cell {
   // in any letter colour, so the model keeps them all in the plain one.
   bool blank() const { return glyph == U' ' && (attr & 0xf0) == 0; }
 };
+// Rows are compared as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 struct WindowSize {
   int cols;
@@ -79,7 +82,6 @@ class ScreenModel {
   Position cursor() const;
 
  private:
-  void put(char32_t glyph);
   std::vector<Cell>& current() { return lines_[static_cast<std::size_t>(used_ - 1)]; }
   const std::vector<Cell>& current() const { return lines_[static_cast<std::size_t>(used_ - 1)]; }
   // How many rows of the window `line` takes in its width.

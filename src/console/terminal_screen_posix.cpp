@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "console/encoding.h"
 #include "console/sgr_posix.h"
@@ -143,7 +144,10 @@ void TerminalScreen::place_cursor(const ScreenModel& model, std::string& out) {
 
 void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
   std::vector<Cell>& have = shown_[static_cast<std::size_t>(row)];
-  if (want.size() == have.size() && std::equal(want.begin(), want.end(), have.begin())) return;
+  // Cells have no padding: equal rows are equal bytes.
+  if (want.size() == have.size() &&
+      std::memcmp(want.data(), have.data(), want.size() * sizeof(Cell)) == 0)
+    return;
   const std::size_t wide = std::max(want.size(), have.size());
   auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : kBlank; };
   auto shown = [&](std::size_t c) { return c < have.size() ? have[c] : kBlank; };
