@@ -452,25 +452,23 @@ INSTANTIATE_TEST_SUITE_P(Case3Hard, Case3Password,
                                            Entry{kHard, "\n  164", true},
                                            Entry{kHard, "164abc", true}, Entry{kHard, "146", false},
                                            Entry{kHard, "173", false}, Entry{kHard, "137", false},
+                                           Entry{kHard, "264", false}, Entry{kHard, "1164", false},
                                            Entry{kHard, "-164", false}, Entry{kHard, "abc", false},
                                            Entry{kHard, "abc 164", false},
                                            Entry{kHard, "99999999999", false},
                                            Entry{kHard, "4294967460", false}));
 
 // Easy and normal: the digits 1, 3 and 7 in any order.
-INSTANTIATE_TEST_SUITE_P(Case3EasyAndNormal, Case3Password,
-                         ::testing::Values(Entry{kEasy, "137", true}, Entry{kEasy, "173", true},
-                                           Entry{kEasy, "317", true}, Entry{kEasy, "371", true},
-                                           Entry{kEasy, "713", true}, Entry{kEasy, "731", true},
-                                           Entry{kEasy, "377", false}, Entry{kEasy, "1370", false},
-                                           Entry{kEasy, "13", false}, Entry{kNormal, "137", true},
-                                           Entry{kNormal, "173", true}, Entry{kNormal, "317", true},
-                                           Entry{kNormal, "371", true}, Entry{kNormal, "713", true},
-                                           Entry{kNormal, "731", true},
-                                           Entry{kNormal, "377", false},
-                                           Entry{kNormal, "1370", false},
-                                           Entry{kNormal, "13", false},
-                                           Entry{kNormal, "164", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Case3EasyAndNormal, Case3Password,
+    ::testing::Values(
+        Entry{kEasy, "137", true}, Entry{kEasy, "173", true}, Entry{kEasy, "317", true},
+        Entry{kEasy, "371", true}, Entry{kEasy, "713", true}, Entry{kEasy, "731", true},
+        Entry{kEasy, "377", false}, Entry{kEasy, "1370", false}, Entry{kEasy, "13", false},
+        Entry{kNormal, "137", true}, Entry{kNormal, "173", true}, Entry{kNormal, "317", true},
+        Entry{kNormal, "371", true}, Entry{kNormal, "713", true}, Entry{kNormal, "731", true},
+        Entry{kNormal, "377", false}, Entry{kNormal, "1370", false}, Entry{kNormal, "13", false},
+        Entry{kNormal, "164", false}, Entry{kNormal, "177", false}));
 
 // What is typed at the password, then a save code entered again in the
 // settings console: the login reads the new code, not what was left of the
