@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/ops.h"
-#include "console/story.h"
 #include "game/random.h"
 #include "game/state.h"
 #include "levels/frame.h"
@@ -107,8 +106,8 @@ class Level3 : public MazeLevel {
     }
     flowers_seen_ = false;
     presses_ = kNotArmed;
-    // Both draws on every difficulty, in this order, so that one seed plays
-    // the same game whatever the difficulty.
+    // Both draws on every difficulty, in this order, also where a number is
+    // not used: the generator moves on by two at every entry.
     flower_count_ = draw_random() % 9 + 1;
     press_target_ = draw_random() % 9 + 1;
     if (c[1] <= kNormal) press_target_ = 7;
