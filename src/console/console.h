@@ -130,6 +130,11 @@ class Console {
   // and the offending word is dropped, so the next read starts afresh; a
   // number too large for an int reads as 0 too.
   std::optional<int> read_int();
+  // Forgets what is left of the line the last read took its item from: the
+  // next formatted read waits for a line typed after it. For a read that
+  // asks for one item, so that the rest of its line does not answer a
+  // later, unrelated question.
+  void drop_line();
 
  private:
   // Skips blanks and line ends, reading lines as needed; false at end of input.
