@@ -1,8 +1,8 @@
 // Level 1: the door, the runaway key and the kick, on each difficulty.
 #include "levels/case1.h"
 
-#include "level_fixture.h"
 #include "game/savecode.h"
+#include "level_fixture.h"
 
 namespace vqz::level_test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "level_fixture.h"
 #include "game/savecode.h"
+#include "level_fixture.h"
 
 namespace vqz::level_test {
 namespace {

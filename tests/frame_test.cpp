@@ -1,8 +1,8 @@
 // The maze level frame, tried once on level 1: the turn and its drawing
 // pass, held keys, the intro, Ctrl+Z and the first-win bookkeeping.
+#include "game/savecode.h"
 #include "level_fixture.h"
 #include "levels/case1.h"
-#include "game/savecode.h"
 
 namespace vqz::level_test {
 namespace {

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/ops.h"
+#include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
-#include "game/state.h"
 
 namespace vqz {
 
