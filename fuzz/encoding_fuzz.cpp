@@ -54,17 +54,29 @@ bool gbk_form(std::string_view s) {
   return true;
 }
 
+// How many characters GBK bytes stand for: a lead byte with a trail byte is
+// one (assigned or not), any other byte one on its own.
+long gbk_chars(std::string_view s) {
+  long chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i, ++chars) {
+    if (lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+        trail(static_cast<unsigned char>(s[i + 1]))) {
+      ++i;
+    }
+  }
+  return chars;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  // GBK in: always UTF-8 out, at most one character for each byte, ASCII
-  // kept as it is.
+  // GBK in: always UTF-8 out, one character for each GBK character or bad
+  // byte (the second byte of a pair is never read as a character of its
+  // own), ASCII kept as it is.
   const std::string utf8 = vqz::gbk_to_utf8(bytes);
-  const long chars = utf8_chars(utf8);
-  FUZZ_CHECK(chars >= 0);
-  FUZZ_CHECK(static_cast<std::size_t>(chars) <= size);
+  FUZZ_CHECK(utf8_chars(utf8) == gbk_chars(bytes));
   bool ascii = true;
   for (unsigned char b : bytes) ascii = ascii && b < 0x80;
   if (ascii) FUZZ_CHECK(utf8 == bytes);

@@ -91,5 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++at;
   }
   if (bytes.find('\x1b') == std::string_view::npos) FUZZ_CHECK(kept == bytes);
+  // Alt with a key (ESC and one more character) goes whole.
+  if (bytes.size() >= 2 && bytes[0] != '[' && bytes[0] != 'O') {
+    FUZZ_CHECK(vqz::strip_escape_sequences("\x1b" + std::string(bytes)) ==
+               vqz::strip_escape_sequences(bytes.substr(1)));
+  }
   return 0;
 }
