@@ -13,6 +13,30 @@ if(VQZ_SANITIZE OR VQZ_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VQZ_SANITIZE and VQZ_FUZZ need clang++ (-DCMAKE_CXX_COMPILER=clang++)")
   endif()
+  # The runtimes are a package of their own on Debian (libclang-rt-14-dev).
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=address,undefined")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=address,undefined")
+  if(VQZ_FUZZ)
+    string(APPEND CMAKE_REQUIRED_FLAGS ",fuzzer")
+    set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=address,undefined,fuzzer")
+  endif()
+  # libFuzzer brings its own main.
+  set(main "int main() { return 0; }")
+  if(VQZ_FUZZ)
+    set(main "")
+  endif()
+  check_cxx_source_compiles("
+    #include <cstddef>
+    #include <cstdint>
+    extern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
+    ${main}" VQZ_HAVE_SANITIZER_RUNTIMES)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT VQZ_HAVE_SANITIZER_RUNTIMES)
+    message(FATAL_ERROR "clang++ cannot link with its sanitizer and fuzzer runtimes: "
+                        "install them (Debian: libclang-rt-14-dev; .ci/run installs it)")
+  endif()
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
