@@ -22,15 +22,16 @@ if(VQZ_SANITIZE OR VQZ_FUZZ)
     set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=address,undefined,fuzzer")
   endif()
   # libFuzzer brings its own main.
-  set(main "int main() { return 0; }")
+  set(vqz_check_main "int main() { return 0; }")
   if(VQZ_FUZZ)
-    set(main "")
+    set(vqz_check_main "")
   endif()
   check_cxx_source_compiles("
     #include <cstddef>
     #include <cstdint>
     extern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
-    ${main}" VQZ_HAVE_SANITIZER_RUNTIMES)
+    ${vqz_check_main}" VQZ_HAVE_SANITIZER_RUNTIMES)
+  unset(vqz_check_main)
   unset(CMAKE_REQUIRED_FLAGS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(NOT VQZ_HAVE_SANITIZER_RUNTIMES)

@@ -1,8 +1,8 @@
 // The save code (game/savecode.h): a state written as four characters and
 // read back.
 //
-// Input: a state (coins, progress, flags) from the first bytes, and a code
-// of four characters from the next four.
+// Input: a state (the coins from the first four bytes, progress and flags
+// from the fifth), then up to four characters typed as a code.
 #include <array>
 #include <cctype>
 #include <cstddef>
