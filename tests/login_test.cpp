@@ -1,7 +1,8 @@
+#include "shell/login.h"
+
 #include <cstdlib>
 
 #include "game/files.h"
-#include "shell/login.h"
 #include "game/savecode.h"
 #include "support.h"
 
@@ -54,9 +55,10 @@ TEST_F(Login, FreshCodeGoesStraightToTheNetworkQuestion) {
 
   std::vector<std::string> shown = con.screens();
   ASSERT_EQ(shown.size(), 4u);  // the login, the loading line, then a clear
-  EXPECT_EQ(shown[1], "新·啾啾迷阵记\n当前版本:v1.0.0-pre2\n离线登录\n请输入读档码(./file/userdata.txt)\n"
-                      "初始存档码:" + fresh_code() + "\n" + fresh_code() +
-                      "\n是否允许游戏访问您的网络?(0否/1是)\n0\n");
+  EXPECT_EQ(shown[1],
+            "新·啾啾迷阵记\n当前版本:v1.0.0-pre2\n离线登录\n请输入读档码(./file/userdata.txt)\n"
+            "初始存档码:" +
+                fresh_code() + "\n" + fresh_code() + "\n是否允许游戏访问您的网络?(0否/1是)\n0\n");
   EXPECT_EQ(shown[2], "资源加载中,请稍候...\n");
   EXPECT_EQ(shown[3], "");
   EXPECT_EQ(con.color_of("离线登录"), kGrey);
@@ -83,7 +85,8 @@ TEST_F(Login, CodeAndAnswerOnOneLine) {
   EXPECT_EQ(ly, 1);
   EXPECT_EQ(fetched_url, endpoint() + "/vqz/data.txt");
   // The question is shown, but nothing more was read.
-  EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"), std::string::npos);
+  EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"),
+            std::string::npos);
 }
 
 TEST_F(Login, OnlyAnAnswerOfOneProbes) {
@@ -101,8 +104,8 @@ TEST_F(Login, VersionFileAnnouncingANewerVersion) {
     std::string file;
     int news;
   };
-  const Case cases[] = {{"3", 1},     {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
-                        {"03", 0},    {"", 0},          {"4", 0},   {"\n3", 0}};
+  const Case cases[] = {{"3", 1},  {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
+                        {"03", 0}, {"", 0},          {"4", 0},   {"\n3", 0}};
   for (const Case& c : cases) {
     news = 0;
     version_file = c.file;
@@ -142,7 +145,10 @@ TEST_F(Login, EndpointFromTheEnvironmentOnlyWhenPlainWeb) {
 TEST_F(Login, InvalidFlagsThenInvalidProgressEndTheProgram) {
   EXPECT_EQ(login("Qxx# 0"), 1);
   EXPECT_EQ(con.screen().substr(con.screen().find("Qxx# 0\n")),
-            "Qxx# 0\n读入数据错误,请检查你的输入\n读入数据错误,请检查你的输入\n读入存档码错误,代码:0x01\n");
+            "Qxx# 0\n"
+            "读入数据错误,请检查你的输入\n"
+            "读入数据错误,请检查你的输入\n"
+            "读入存档码错误,代码:0x01\n");
   EXPECT_EQ(con.color_of("读入存档码错误"), kBrightRed);
   EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{1000, 1000, 1000}));
   EXPECT_EQ(con.color(), kPlain);

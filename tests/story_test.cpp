@@ -1,4 +1,5 @@
 #include "console/story.h"
+
 #include "support.h"
 
 namespace vqz {

@@ -77,6 +77,8 @@ void show_gbk(Console& con, std::string_view gbk, bool markup) {
   flush();
 }
 
+}  // namespace
+
 void show_page(Console& con, std::string_view page) {
   cls(con);
   con.set_color(kBrightBlue);
@@ -101,16 +103,7 @@ void show_page(Console& con, std::string_view page) {
   con.end_line();
 }
 
-}  // namespace
-
-std::string notice_in(int page) {
-  const char* path = page == 1 ? "./strings/notice1.vqz" : "./strings/notice2.vqz";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "";
-  std::ostringstream raw;
-  raw << file.rdbuf();
-  std::string bytes = std::move(raw).str();
-
+std::string notice_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() + 1);
   std::string_view rest = bytes;
@@ -124,6 +117,15 @@ std::string notice_in(int page) {
     rest.remove_prefix(end + 1);
   }
   return text;
+}
+
+std::string notice_in(int page) {
+  const char* path = page == 1 ? "./strings/notice1.vqz" : "./strings/notice2.vqz";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "";
+  std::ostringstream raw;
+  raw << file.rdbuf();
+  return notice_text(std::move(raw).str());
 }
 
 void notice(Console& con) {

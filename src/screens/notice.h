@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -16,5 +17,14 @@ void notice(Console& con);
 // a last line without a line end gets one); a missing or unreadable file
 // gives "".
 std::string notice_in(int page);
+
+// The page text of an announcement file's bytes, with the line ends as
+// notice_in gives them.
+std::string notice_text(std::string_view bytes);
+
+// Draws one page: the heading (the text's first 17 bytes, a Chinese
+// character cut there kept whole) in blue, the body with its markup, and
+// the line that says how to turn the page.
+void show_page(Console& con, std::string_view page);
 
 }  // namespace vqz
