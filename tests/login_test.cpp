@@ -12,7 +12,7 @@ namespace {
 std::string fetched_url;
 std::string version_file;
 
-void fake_download(const std::string& url, const std::string& file) {
+void fake_download(const std::string& url, const std::string& file, const std::function<void()>&) {
   fetched_url = url;
   std::ofstream(file, std::ios::binary) << version_file;
 }

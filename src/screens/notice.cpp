@@ -1,12 +1,22 @@
 #include "screens/notice.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "console/encoding.h"
 #include "console/ops.h"
+#include "game/files.h"
+
+// Set by the build; empty where a build does not say.
+#ifndef VQZ_SOURCE_PAGES
+#define VQZ_SOURCE_PAGES ""
+#endif
+#ifndef VQZ_INSTALLED_PAGES
+#define VQZ_INSTALLED_PAGES ""
+#endif
 
 namespace vqz {
 
@@ -103,13 +113,21 @@ void show_page(Console& con, std::string_view page) {
 
 }  // namespace
 
+std::string pages_folder() {
+  // Where the game was unpacked first; then the pages of the source tree it
+  // was built from, and those installed with it, so it runs from any folder.
+  for (const char* dir : {"./strings", VQZ_SOURCE_PAGES, VQZ_INSTALLED_PAGES}) {
+    std::error_code error;
+    if (*dir && std::filesystem::is_directory(dir, error)) return dir;
+  }
+  return "./strings";
+}
+
 std::string notice_in(int page) {
-  const char* path = page == 1 ? "./strings/notice1.vqz" : "./strings/notice2.vqz";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "";
-  std::ostringstream raw;
-  raw << file.rdbuf();
-  std::string bytes = std::move(raw).str();
+  std::string path = pages_folder() + (page == 1 ? "/notice1.vqz" : "/notice2.vqz");
+  std::optional<std::string> read = read_regular_file(path, kMaxPageBytes);
+  if (!read) return "";
+  const std::string& bytes = *read;
 
   std::string text;
   text.reserve(bytes.size() + 1);
