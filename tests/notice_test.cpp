@@ -202,7 +202,8 @@ TEST_F(Notice, PageOfSeveralMegabytesShowsItsFirstMebibyte) {
   std::string shown = con.screen();
   // 1 MiB is the heading, 58253 rows, and 4 bytes of the next: "矩阵".
   EXPECT_EQ(count(shown, "矩阵探秘\n第一章节\n"), 58253u);
-  EXPECT_TRUE(shown.ends_with("第一章节\n矩阵\n\n" + std::string(kFooter))) << shown.substr(shown.size() - 80);
+  EXPECT_TRUE(shown.ends_with("第一章节\n矩阵\n\n" + std::string(kFooter)))
+      << shown.substr(shown.size() - 80);
 }
 
 // From a folder without strings/, the pages of the source tree the game was

@@ -84,8 +84,9 @@ void ScriptedConsole::wait_key() {
     down_.clear();
     for (const Tap& t : taps_)
       if (t.at == at && !t.spent) down_.insert(t.vk);
-    taps_.erase(std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= at; }),
-                taps_.end());
+    taps_.erase(
+        std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= at; }),
+        taps_.end());
   } else {
     if (waits_.empty()) throw ScriptEnd{};
     down_ = std::move(waits_.front());
@@ -111,8 +112,9 @@ bool ScriptedConsole::key_down(int vk) {
 }
 
 void ScriptedConsole::drop_pending_keys() {
-  taps_.erase(std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
-              taps_.end());
+  taps_.erase(
+      std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
+      taps_.end());
   down_.clear();
 }
 

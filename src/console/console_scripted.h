@@ -7,7 +7,6 @@
 // notices.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>

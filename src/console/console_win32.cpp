@@ -315,7 +315,7 @@ class Win32Console final : public Console, public ConsoleWindow {
   std::string pending_;  // written, not yet sent
   std::string input_;    // read from a file or pipe, not yet returned
   bool input_ended_ = false;
-  int wait_vk_ = 0;              // the key that ended the last wait
+  int wait_vk_ = 0;               // the key that ended the last wait
   std::int64_t wait_end_ms_ = 0;  // when it did
   std::set<int> spent_;           // held keys whose press a poll reported
 };

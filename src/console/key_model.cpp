@@ -78,9 +78,8 @@ bool KeyModel::down(int vk) {
   bool ctrl = vk == vk::kCtrl;
   auto counts = [&](const Event& p) { return p.vk == vk || (ctrl && p.ctrl); };
   bool seen = std::any_of(since_wait_.begin(), since_wait_.end(), counts) ||
-              std::any_of(held_.begin(), held_.end(), [&](const auto& h) {
-                return h.first == vk || (ctrl && h.second);
-              });
+              std::any_of(held_.begin(), held_.end(),
+                          [&](const auto& h) { return h.first == vk || (ctrl && h.second); });
   if (seen) {
     // The game acts on what its polls see; the press must not act again at
     // the next wait. (Ctrl is spent by itself only: a letter typed with it

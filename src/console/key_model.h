@@ -69,7 +69,7 @@ class KeyModel {
     bool ctrl;
     bool modifier;
     std::int64_t at;
-    bool release = false;  // a key let go (kitty protocol)
+    bool release = false;     // a key let go (kitty protocol)
     bool since_wait = false;  // came after the last wait ended: polls see it
   };
   // What the polls of a screen see, kept across a modal notice: its own wait

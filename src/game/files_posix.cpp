@@ -86,7 +86,8 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
       if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return false;
       to.resize(static_cast<std::size_t>(n));
       std::size_t slash = path.rfind('/');
-      target = to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+      target =
+          to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
     }
   }
   // One fixed name: a save cut short (kill -9) leaves this one file, and the

@@ -107,8 +107,8 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit) {
   std::wstring wide = utf8_to_utf16(path);
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   // Only a file on disk: not a pipe, not a device such as CON.
   if (GetFileType(file) != FILE_TYPE_DISK) {

@@ -111,7 +111,8 @@ void show_page(Console& con, std::string_view page) {
   con.end_line();
 }
 
-}  // namespace
+// The longest page read: a longer one shows its first MiB.
+constexpr std::size_t kMaxPageBytes = std::size_t{1} << 20;
 
 std::string pages_folder() {
   // Where the game was unpacked first; then the pages of the source tree it
@@ -122,6 +123,8 @@ std::string pages_folder() {
   }
   return "./strings";
 }
+
+}  // namespace
 
 std::string notice_in(int page) {
   std::string path = pages_folder() + (page == 1 ? "/notice1.vqz" : "/notice2.vqz");

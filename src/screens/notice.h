@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "console/console.h"
@@ -11,20 +10,14 @@ namespace vqz {
 // Reads both announcement files once per opening.
 void notice(Console& con);
 
-// The longest page read: a longer one shows its first MiB.
-inline constexpr std::size_t kMaxPageBytes = std::size_t{1} << 20;
-
-// The folder of the announcement pages: ./strings of the working directory;
-// where there is none, the strings folder of the source tree the game was
-// built from, else the one installed with it (share/vqz/strings under the
-// install prefix).
-std::string pages_folder();
-
 // The GBK text of announcement page `page`: notice1.vqz for page 1,
-// notice2.vqz for any other number, in pages_folder(). Every line of the file
-// ends in "\n" (a CR before it is dropped, a last line without a line end
-// gets one); a missing or unreadable file, or one that is no regular file (a
-// FIFO, a device), gives "".
+// notice2.vqz for any other number, in ./strings of the working directory;
+// where that folder is missing, in the strings folder of the source tree the
+// game was built from, else in the one installed with it (share/vqz/strings
+// under the install prefix). Every line of the file ends in "\n" (a CR before
+// it is dropped, a last line without a line end gets one); a missing or
+// unreadable file, or one that is no regular file (a FIFO, a device), gives
+// "". A page longer than 1 MiB is cut there.
 std::string notice_in(int page);
 
 }  // namespace vqz

@@ -63,8 +63,8 @@ TEST_F(PosixFiles, SavesKilledHalfWayLeaveNoLitter) {
 TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
   struct Case {
     const char* name;
-    const char* link_to;   // as the link says it
-    const char* target;    // the file that must receive the code, from the working folder
+    const char* link_to;  // as the link says it
+    const char* target;   // the file that must receive the code, from the working folder
     bool target_exists;
   } cases[] = {
       {"relative, to a file", "../saves/mine.txt", "saves/mine.txt", true},

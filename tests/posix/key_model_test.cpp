@@ -233,7 +233,7 @@ TEST(KeyModel, DroppedKeysEndNoWaitButHeldOnesStillCount) {
   EXPECT_FALSE(m.down('5'));
   EXPECT_FALSE(m.down('A'));
   EXPECT_FALSE(m.down('S'));
-  m.press('W', 3500);  // while the map shows
+  m.press('W', 3500);     // while the map shows
   ASSERT_TRUE(m.wait());  // D, held all the while, is still the first move
   EXPECT_TRUE(m.down('D'));
   EXPECT_FALSE(m.down('A'));
