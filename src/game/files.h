@@ -24,6 +24,10 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
 // else (a folder, a FIFO, a device) is not read: opening it never blocks.
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit);
 
+// The folder of the running program's executable, without a trailing
+// separator; "" where the system cannot tell.
+std::string executable_folder();
+
 // Downloads `url` into `file` with curl, run without a shell and bounded in
 // time (3 s to connect, 10 s in all). `file` is created or emptied first, so
 // a failed download leaves it empty. While curl runs, `wait` is called again

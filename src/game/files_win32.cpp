@@ -133,6 +133,21 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   return bytes;
 }
 
+std::string executable_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? "" : utf16_to_utf8(path.substr(0, slash));
+}
+
 void download(const std::string& url, const std::string& file, const std::function<void()>& wait) {
   // Emptied first, as the shell's redirection would, even if curl is missing.
   std::wstring wide_file = utf8_to_utf16(file);

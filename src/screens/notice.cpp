@@ -10,12 +10,13 @@
 #include "console/ops.h"
 #include "game/files.h"
 
-// Set by the build; empty where a build does not say.
+// Set by the build: the source tree's pages, and where an install puts them
+// relative to the executable's folder. Unset, the defaults of an install.
 #ifndef VQZ_SOURCE_PAGES
 #define VQZ_SOURCE_PAGES ""
 #endif
 #ifndef VQZ_INSTALLED_PAGES
-#define VQZ_INSTALLED_PAGES ""
+#define VQZ_INSTALLED_PAGES "../share/vqz/strings"
 #endif
 
 namespace vqz {
@@ -115,11 +116,14 @@ void show_page(Console& con, std::string_view page) {
 constexpr std::size_t kMaxPageBytes = std::size_t{1} << 20;
 
 std::string pages_folder() {
-  // Where the game was unpacked first; then the pages of the source tree it
-  // was built from, and those installed with it, so it runs from any folder.
-  for (const char* dir : {"./strings", VQZ_SOURCE_PAGES, VQZ_INSTALLED_PAGES}) {
+  // Where the game was unpacked first; then the pages installed with it
+  // (found from the executable, so an install into any prefix finds them),
+  // then those of the source tree it was built from: it runs from any folder.
+  std::string exe = executable_folder();
+  std::string installed = exe.empty() ? "" : exe + "/" + VQZ_INSTALLED_PAGES;
+  for (const std::string& dir : {std::string("./strings"), installed, std::string(VQZ_SOURCE_PAGES)}) {
     std::error_code error;
-    if (*dir && std::filesystem::is_directory(dir, error)) return dir;
+    if (!dir.empty() && std::filesystem::is_directory(dir, error)) return dir;
   }
   return "./strings";
 }

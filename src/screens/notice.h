@@ -12,9 +12,9 @@ void notice(Console& con);
 
 // The GBK text of announcement page `page`: notice1.vqz for page 1,
 // notice2.vqz for any other number, in ./strings of the working directory;
-// where that folder is missing, in the strings folder of the source tree the
-// game was built from, else in the one installed with it (share/vqz/strings
-// under the install prefix). Every line of the file ends in "\n" (a CR before
+// where that folder is missing, in the one installed with the game
+// (share/vqz/strings under the prefix its executable is in), else in the
+// strings folder of the source tree it was built from. Every line of the file ends in "\n" (a CR before
 // it is dropped, a last line without a line end gets one); a missing or
 // unreadable file, or one that is no regular file (a FIFO, a device), gives
 // "". A page longer than 1 MiB is cut there.
