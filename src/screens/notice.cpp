@@ -121,7 +121,8 @@ std::string pages_folder() {
   // then those of the source tree it was built from: it runs from any folder.
   std::string exe = executable_folder();
   std::string installed = exe.empty() ? "" : exe + "/" + VQZ_INSTALLED_PAGES;
-  for (const std::string& dir : {std::string("./strings"), installed, std::string(VQZ_SOURCE_PAGES)}) {
+  for (const std::string& dir :
+       {std::string("./strings"), installed, std::string(VQZ_SOURCE_PAGES)}) {
     std::error_code error;
     if (!dir.empty() && std::filesystem::is_directory(dir, error)) return dir;
   }
