@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,27 @@ TEST_F(PosixFiles, SavesKilledHalfWayLeaveNoLitter) {
   ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qbbb"));
   EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
   EXPECT_EQ(file_bytes(kSavePath), "Qbbb");
+}
+
+TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
+  write_file(kSavePath, "Qold");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A disk that takes two bytes and then refuses; a save that kept trying
+    // would be ended by the alarm.
+    ::alarm(10);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit two_bytes{2, 2};
+    ::setrlimit(RLIMIT_FSIZE, &two_bytes);
+    ::_exit(replace_file(kSaveDir, kSavePath, "Qnew") ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the save never returned";
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "a failed save reported as done";
+  EXPECT_EQ(file_bytes(kSavePath), "Qold");
+  EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
 }
 
 TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
