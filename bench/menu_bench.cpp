@@ -6,8 +6,8 @@
 
 #include "console/console_scripted.h"
 #include "console/story.h"
-#include "shell/menu.h"
 #include "game/state.h"
+#include "shell/menu.h"
 #include "void_console.h"
 
 namespace vqz {

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the scripted game tests, the
-# end-to-end tests in real terminals, a short benchmark run, and the Windows
-# build with its tests under wine.
+# Builds everything and runs every test: the layout of the changed files, the
+# scripted game tests, the end-to-end tests in real terminals, a short
+# benchmark run, the unit tests under the sanitizers with a short run of each
+# fuzz target, and the Windows build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+scripts/check_format.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The same code must stay warning-free under clang++ (the sanitizer and
-# fuzzing builds use it); its unit tests run too.
+# The same code must stay warning-free under clang++, built here with
+# AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests run there,
+# then each fuzz target for a few seconds (fuzz/run.sh; fuzz/README.md).
 cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
+  -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON -DVQZ_FUZZ=ON
 cmake --build build/clang -j"$jobs" --target vqz vqz_tests
-build/clang/vqz_tests --gtest_brief=1
+UBSAN_OPTIONS=print_stacktrace=1 build/clang/vqz_tests --gtest_brief=1
+UBSAN_OPTIONS=print_stacktrace=1 fuzz/run.sh 3
 
 # Windows: the mingw-w64 cross build, its whole scripted test suite under
 # wine, and vqz.exe started there with nothing on standard input.

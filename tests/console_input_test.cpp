@@ -41,5 +41,21 @@ TEST(ConsoleInput, WordsAndNumbers) {
   }
 }
 
+// drop_line forgets only the rest of the line the last read took from; the
+// lines typed after it stay.
+TEST(ConsoleInput, DropLineForgetsTheRestOfItsLineOnly) {
+  ScriptedConsole con;
+  con.type("12 ab\ncd\n34\nef gh");
+  EXPECT_EQ(con.read_int(), 12);
+  con.drop_line();
+  EXPECT_EQ(con.read_word(), "cd");  // the whole line was taken: the next one stays
+  con.drop_line();
+  EXPECT_EQ(con.read_int(), 34);
+  con.drop_line();
+  con.drop_line();  // nothing pending: no line is read or lost
+  EXPECT_EQ(con.read_word(), "ef");
+  EXPECT_EQ(con.read_word(), "gh");
+}
+
 }  // namespace
 }  // namespace vqz

@@ -96,7 +96,7 @@ TEST_F(LevelSelectTest, PollOrderFirstOpenLevelThenB) {
       {7, "46", "第一关:初探矩阵"},     // level 1 is polled first
       {1, "5B", "第二关:千万别手欠!"},  // B is polled last
       {0, "45", "第一关:初探矩阵"},     // a locked key beside an open one
-      {7, "65", "第二关:千万别手欠!"},  // level 3 has no screen yet: opens nothing
+      {7, "65", "第二关:千万别手欠!"},  // level 2 is polled before level 3
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.keys);
@@ -156,6 +156,39 @@ TEST_F(LevelSelectTest, DetailScreenModeRatingAndCountdown) {
     EXPECT_EQ(game.sleeps(), std::vector<std::int64_t>{3000});
     ASSERT_EQ(game.wait_times().size(), 2u);
     EXPECT_EQ(game.wait_times()[1] - game.wait_times()[0], 3000);
+  }
+}
+
+TEST_F(LevelSelectTest, KeysTypedBeforeTheFirstMapPlayNoPart) {
+  // Level 2, stories off and on: A typed during the countdown (or during the
+  // intro story) would walk into the spikes before the map was ever shown.
+  // The first move is the key pressed while the map shows.
+  struct Case {
+    const char* name;
+    int stories_off;
+    std::vector<std::pair<std::string, std::int64_t>> typed;  // keys and when
+  };
+  const Case cases[] = {
+      {"countdown", 1, {{"A", 1500}}},
+      {"countdown, last moment", 1, {{"A", 3000}}},
+      // X ends the prompt under the story, and A comes after it.
+      {"intro story", 0, {{"X", 5000}, {"A", 5500}}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    reset_state();
+    cs[1] = 1;
+    c[1] = kNormal;
+    c[2] = tc.stories_off;
+    ScriptedConsole game;
+    for (const auto& [keys, at] : tc.typed) game.tap(keys, at);
+    // The list's key, then D on the map.
+    game.press({"5", "D"});
+    EXPECT_FALSE(run(ch_case1, game));
+    EXPECT_FALSE(contains(game.transcript(), "尖刺")) << game.transcript();
+    EXPECT_EQ(game.waits_left(), 0);
+    // The map after one step right, waiting for the next key.
+    EXPECT_TRUE(contains(game.screen(), "墙")) << game.screen();
   }
 }
 

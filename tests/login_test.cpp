@@ -1,19 +1,24 @@
+#include "shell/login.h"
+
 #include <cstdlib>
 
 #include "game/files.h"
-#include "shell/login.h"
 #include "game/savecode.h"
 #include "support.h"
 
 namespace vqz {
 namespace {
 
-// What the fake download saw, and what it leaves in the version file.
+// What the fake download saw, and what it leaves in the version file; it
+// waits for itself as often as `download_waits` says.
 std::string fetched_url;
 std::string version_file;
+int download_waits = 0;
 
-void fake_download(const std::string& url, const std::string& file) {
+void fake_download(const std::string& url, const std::string& file,
+                   const std::function<void()>& wait) {
   fetched_url = url;
+  for (int i = 0; i < download_waits; ++i) wait();
   std::ofstream(file, std::ios::binary) << version_file;
 }
 
@@ -23,6 +28,7 @@ class Login : public testing::GameTest {
     GameTest::SetUp();
     fetched_url.clear();
     version_file.clear();
+    download_waits = 0;
     downloader = &fake_download;
     testing::set_env("VQZ_ENDPOINT", nullptr);
   }
@@ -54,9 +60,10 @@ TEST_F(Login, FreshCodeGoesStraightToTheNetworkQuestion) {
 
   std::vector<std::string> shown = con.screens();
   ASSERT_EQ(shown.size(), 4u);  // the login, the loading line, then a clear
-  EXPECT_EQ(shown[1], "新·啾啾迷阵记\n当前版本:v1.0.0-pre2\n离线登录\n请输入读档码(./file/userdata.txt)\n"
-                      "初始存档码:" + fresh_code() + "\n" + fresh_code() +
-                      "\n是否允许游戏访问您的网络?(0否/1是)\n0\n");
+  EXPECT_EQ(shown[1],
+            "新·啾啾迷阵记\n当前版本:v1.0.0-pre2\n离线登录\n请输入读档码(./file/userdata.txt)\n"
+            "初始存档码:" +
+                fresh_code() + "\n" + fresh_code() + "\n是否允许游戏访问您的网络?(0否/1是)\n0\n");
   EXPECT_EQ(shown[2], "资源加载中,请稍候...\n");
   EXPECT_EQ(shown[3], "");
   EXPECT_EQ(con.color_of("离线登录"), kGrey);
@@ -83,7 +90,8 @@ TEST_F(Login, CodeAndAnswerOnOneLine) {
   EXPECT_EQ(ly, 1);
   EXPECT_EQ(fetched_url, endpoint() + "/vqz/data.txt");
   // The question is shown, but nothing more was read.
-  EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"), std::string::npos);
+  EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"),
+            std::string::npos);
 }
 
 TEST_F(Login, OnlyAnAnswerOfOneProbes) {
@@ -96,13 +104,21 @@ TEST_F(Login, OnlyAnAnswerOfOneProbes) {
   EXPECT_FALSE(fetched_url.empty());
 }
 
+TEST_F(Login, TheDownloadIsWaitedForInShortSleepsOfTheConsole) {
+  // Each a sleep of the console, which sees Ctrl+C: the game ends during a
+  // slow download, not when it gives up.
+  download_waits = 3;
+  EXPECT_EQ(login("Q000 1"), -1);
+  EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{20, 20, 20}));
+}
+
 TEST_F(Login, VersionFileAnnouncingANewerVersion) {
   struct Case {
     std::string file;
     int news;
   };
-  const Case cases[] = {{"3", 1},     {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
-                        {"03", 0},    {"", 0},          {"4", 0},   {"\n3", 0}};
+  const Case cases[] = {{"3", 1},  {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
+                        {"03", 0}, {"", 0},          {"4", 0},   {"\n3", 0}};
   for (const Case& c : cases) {
     news = 0;
     version_file = c.file;
@@ -142,7 +158,10 @@ TEST_F(Login, EndpointFromTheEnvironmentOnlyWhenPlainWeb) {
 TEST_F(Login, InvalidFlagsThenInvalidProgressEndTheProgram) {
   EXPECT_EQ(login("Qxx# 0"), 1);
   EXPECT_EQ(con.screen().substr(con.screen().find("Qxx# 0\n")),
-            "Qxx# 0\n读入数据错误,请检查你的输入\n读入数据错误,请检查你的输入\n读入存档码错误,代码:0x01\n");
+            "Qxx# 0\n"
+            "读入数据错误,请检查你的输入\n"
+            "读入数据错误,请检查你的输入\n"
+            "读入存档码错误,代码:0x01\n");
   EXPECT_EQ(con.color_of("读入存档码错误"), kBrightRed);
   EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{1000, 1000, 1000}));
   EXPECT_EQ(con.color(), kPlain);

@@ -40,8 +40,8 @@ TEST(SaveCode, Encodes) {
 }
 
 TEST(SaveCode, ProgressCharacters) {
-  const std::pair<char, int> cases[] = {{'0', 0}, {'a', 1}, {'b', 2}, {'f', 6}, {'g', 7}, {'h', -1},
-                                        {'`', -1}, {'A', -1}, {'1', -1}, {'\0', -1}};
+  const std::pair<char, int> cases[] = {{'0', 0},  {'a', 1},  {'b', 2},  {'f', 6},  {'g', 7},
+                                        {'h', -1}, {'`', -1}, {'A', -1}, {'1', -1}, {'\0', -1}};
   for (auto [ch, progress] : cases) EXPECT_EQ(in_progress_char(ch), progress) << ch;
 }
 

@@ -56,4 +56,9 @@ std::optional<int> Console::read_int() {
   return static_cast<int>(value);
 }
 
+void Console::drop_line() {
+  pending_.clear();
+  pending_pos_ = 0;
+}
+
 }  // namespace vqz

@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
+#include "levels/case3.h"
 #include "levels/case4.h"
 #include "levels/case6.h"
 
@@ -45,7 +46,7 @@ constexpr Level kLevels[] = {
      "第三关:我的密码!(冒险中)",
      "第三关:暂未解锁",
      {"综合难度:1.0 坑人指数:0.9", "综合难度:1.0 坑人指数:1.0", "综合难度:1.1 坑人指数:1.0"},
-     nullptr},
+     case3},
     {'7',
      "第四关:两面夹击",
      "第四关:两面夹击(冒险中)",
