@@ -6,6 +6,17 @@
 
 namespace vqz {
 
+std::int64_t KeyModel::settle_ms(const char* env) {
+  if (!env || !*env) return kSettleMs;
+  std::int64_t ms = 0;
+  for (const char* p = env; *p; ++p) {
+    if (*p < '0' || *p > '9') return kSettleMs;
+    ms = ms * 10 + (*p - '0');
+    if (ms > 1000) return kSettleMs;
+  }
+  return ms;
+}
+
 void KeyModel::track_held(bool on) {
   held_tracked_ = on;
   held_.clear();

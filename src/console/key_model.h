@@ -32,7 +32,15 @@ namespace vqz {
 
 class KeyModel {
  public:
+  // Where the terminal reports no releases, presses this close after the
+  // one that ended a wait count as held with it: a burst is all there is to
+  // go on. Two keys pressed together by a hand come some 10 to 30 ms apart;
+  // a longer window would merge quick taps into one turn.
   static constexpr std::int64_t kSettleMs = 30;
+  // The settle window VQZ_SETTLE_MS asks for (its text, or nullptr where it
+  // is not set): whole milliseconds from 0 to 1000; anything else is
+  // kSettleMs.
+  static std::int64_t settle_ms(const char* env);
   // Presses kept for the coming waits; more are dropped (a key held through
   // a long sleep must not replay for minutes).
   static constexpr std::size_t kQueueLimit = 64;
