@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
+#include "levels/case7.h"
 
 namespace vqz {
 
@@ -68,7 +69,7 @@ constexpr Level kLevels[] = {
      "第七关:暂未解锁",
      {"综合难度:????? 坑人指数:?????", "综合难度:????? 坑人指数:?????",
       "综合难度:????? 坑人指数:?????"},
-     nullptr},
+     case7},
 };
 
 struct Mode {
