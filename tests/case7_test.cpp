@@ -3,6 +3,7 @@
 #include "levels/case7.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "game/savecode.h"
 #include "level_fixture.h"
@@ -375,6 +376,7 @@ struct BandCase {
   Pos end;
   bool wakes;
 };
+void PrintTo(const BandCase& tc, std::ostream* os) { *os << tc.name; }
 
 class TriggerBand : public Case7Test, public ::testing::WithParamInterface<BandCase> {};
 
@@ -453,6 +455,7 @@ struct HitCase {
   bool negative_line;
   bool wins;
 };
+void PrintTo(const HitCase& tc, std::ostream* os) { *os << tc.name; }
 
 class FirstHit : public Case7Test, public ::testing::WithParamInterface<HitCase> {};
 
@@ -510,6 +513,160 @@ INSTANTIATE_TEST_SUITE_P(
         // The yellow bullet, then a blue one: one short of running over.
         HitCase{"RemovedPlusOne", std::string(kBlueThenYellow), "-2147483646", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Case7Test, WinsOnEachDifficulty) {
+  // The yellow bullet, then one shot: on easy and normal from (20, 27),
+  // where Ctrl+A steps to (20, 26) and hits; on hard, with the monster still
+  // about, from above.
+  struct Case {
+    int difficulty;
+    std::string keys;
+    Pos shot_from;
+  };
+  const Case cases[] = {
+      {kEasy, std::string(kToYellow) + std::string(kYellowRight) + "^A", {20, 26}},
+      {kNormal, std::string(kToYellow) + std::string(kYellowRight) + "^A", {20, 26}},
+      {kHard, std::string(kToYellow) + std::string(kYellowAbove) + "^S", {18, 24}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
+    reset_state();
+    cs[1] = 6;
+    shop[0] = 1;
+    c[2] = 1;
+    std::filesystem::remove_all("file");
+    std::vector<std::string> waits = turns({tc.keys});
+    waits.emplace_back(" ");
+    ASSERT_TRUE(play(tc.difficulty, waits));
+    EXPECT_EQ(game.waits_left(), 0);
+    std::vector<Shown> shown = maze_screens(game);
+    // Once the boss is awake the monster is gone, except on hard.
+    const Shown& woken = *std::find_if(shown.begin(), shown.end(),
+                                       [](const Shown& s) { return contains(s.text, kRule3); });
+    EXPECT_EQ(count_drawn(woken, "怪", kPlain), tc.difficulty == kHard ? 1 : 0);
+    const Shown& after = shown.back();
+    EXPECT_EQ(ammo_line(after.text), "剩余弹药:9223372036854775807");
+    EXPECT_EQ(player7(after.text), tc.shot_from);
+    EXPECT_EQ(game.sleeps()[0], 2000);
+    EXPECT_EQ(game.screen(),
+              played(kWinStory) + std::string(kEndOfGame) + "\n恭喜获得:[金币]x20\n");
+    EXPECT_EQ(game.color_of("恭喜通关"), kBrightYellow);
+    EXPECT_EQ(game.color_of("按下任意键返回首页"), kPlain);
+    EXPECT_EQ(game.color_of("恭喜获得"), kYellow);
+    EXPECT_EQ(cs[1], 7);
+    EXPECT_EQ(coin, 20);
+    EXPECT_EQ(ac[0] + ac[1] + ac[2], 0);
+    EXPECT_EQ(saved(), "xg01");
+  }
+}
+
+TEST_F(Case7Test, RepeatWinAwardsNothing) {
+  cs[1] = 7;
+  coin = 40;
+  ac[0] = 1;
+  std::vector<std::string> waits = turns({kToYellow, kYellowAbove, "^S"});
+  waits.emplace_back(" ");
+  ASSERT_TRUE(play(kNormal, waits));
+  EXPECT_EQ(game.waits_left(), 0);
+  EXPECT_EQ(game.screen(), played(kWinStory) + std::string(kEndOfGame));
+  EXPECT_EQ(cs[1], 7);
+  EXPECT_EQ(coin, 40);
+  EXPECT_EQ(ac[0], 1);
+  EXPECT_EQ(saved(), "");
+}
+
+TEST_F(Case7Test, BossDoesNotBlockAndCannotBeShotFromItsOwnCell) {
+  // From (20, 27) three steps left onto the boss, then Ctrl+D, which steps
+  // off it again with the boss behind.
+  ASSERT_FALSE(play(kEasy, turns({kToYellow, kYellowRight, "AAA", "^D"})));
+  std::vector<Shown> shown = maze_screens(game);
+  const Shown& on_boss = shown[shown.size() - 2];
+  EXPECT_EQ(player7(on_boss.text), (Pos{20, 24}));
+  EXPECT_EQ(count_drawn(on_boss, "怪", kRed), 0);
+  const Shown& off = shown.back();
+  EXPECT_EQ(player7(off.text), (Pos{20, 25}));
+  EXPECT_EQ(cell7(off.text, 20, 24), "怪");
+  EXPECT_EQ(ammo_line(off.text), "剩余弹药:-2147483646");
+  EXPECT_EQ(color_in(off, kRule3), kBrightGreen);
+}
+
+TEST_F(Case7Test, WinningShotOntoASpikeStillKills) {
+  // At (20, 27) with the yellow bullet's ammunition, wait until the front
+  // has swept (20, 26), then shoot with Ctrl+A, which steps onto it.
+  ASSERT_TRUE(play(kEasy, turns({kToYellow, kYellowRight, "....................", "^A", " "})));
+  std::vector<Shown> shown = maze_screens(game);
+  EXPECT_EQ(player7(shown.back().text), (Pos{20, 27}));
+  EXPECT_EQ(cell7(shown.back().text, 20, 26), "刺");
+  EXPECT_EQ(cell7(shown.back().text, 20, 24), "怪");  // the boss's cell is never swept
+  EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
+  EXPECT_EQ(cs[1], 6);
+  EXPECT_EQ(coin, 0);
+  EXPECT_EQ(saved(), "");
+}
+
+TEST_F(Case7Test, HardMonsterKeepsChasingAndOnlyFrightensOnceTheSpikesCome) {
+  // On hard the boss wakes at (17, 5), the monster follows, and lands on the
+  // player after the front has started.
+  ASSERT_FALSE(play(kHard, turns({"SSSSSSDDDDSDSSDSSASSDSSDSD"})));
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_EQ(shown.size(), 27u);
+  EXPECT_TRUE(contains(shown[25].text, kRule3));
+  EXPECT_EQ(count_drawn(shown[25], "怪", kPlain), 1);
+  EXPECT_TRUE(shown[25].text.ends_with("\n\n" + std::string(kCaught) + "\n"));
+  EXPECT_EQ(game.sleeps(), std::vector<std::int64_t>{2000});
+  // Nobody was moved: the monster stands under the player.
+  EXPECT_EQ(player7(shown[26].text), (Pos{17, 5}));
+  EXPECT_EQ(count_drawn(shown[26], "怪", kPlain), 0);
+}
+
+TEST_F(Case7Test, MonsterSentAwayNeverComesBack) {
+  // On easy and normal the waking boss sends the monster to
+  // (-2147483647, 2147483647); forty turns of its steps later it is still
+  // nowhere on the grid and has caught nobody.
+  for (int difficulty : {kEasy, kNormal}) {
+    SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+    ASSERT_FALSE(play(difficulty, turns({kToRow16, "S", std::string(40, '.')})));
+    std::vector<Shown> shown = maze_screens(game);
+    ASSERT_EQ(shown.size(), 79u);
+    for (std::size_t i = 38; i < shown.size(); ++i) {
+      ASSERT_EQ(count_drawn(shown[i], "怪", kPlain), 0) << i;
+      ASSERT_EQ(count_drawn(shown[i], "怪", kRed), 1) << i;
+    }
+    EXPECT_FALSE(contains(game.transcript(), kCaught));
+    EXPECT_TRUE(game.sleeps().empty());
+  }
+}
+
+TEST_F(Case7Test, CtrlZLeavesAndEveryVisitStartsAfresh) {
+  // Ctrl+Z leaves at once, with the gun emptied by the yellow bullet: no
+  // text, nothing saved.
+  ASSERT_TRUE(play(kNormal, turns({kToYellow, ".", "^Z"})));
+  std::vector<Shown> shown = maze_screens(game);
+  EXPECT_EQ(ammo_line(shown.back().text), "剩余弹药:-2147483646");
+  EXPECT_EQ(game.screens().back(), shown.back().text);  // no text after it
+  EXPECT_EQ(cs[1], 6);
+  EXPECT_EQ(saved(), "");
+  ASSERT_FALSE(play(kNormal, {}));
+  EXPECT_TRUE(game.screen().starts_with("剩余弹药:0\n" + std::string(kRule1) + "\n" +
+                                        std::string(kRule2) + "\n"));
+  EXPECT_EQ(player7(game.screen()), (Pos{1, 1}));
+}
+
+TEST_F(Case7Test, DigitZeroOpensItAndTheMenuThenShowsTheChapterPassed) {
+  std::vector<std::string> waits = {"1", "0"};
+  for (const std::string& keys : turns({kToYellow, kYellowAbove, "^S"})) waits.push_back(keys);
+  waits.emplace_back(" ");
+  con.press(waits);
+  menu_pass(con);
+  EXPECT_EQ(con.waits_left(), 0);
+  EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第七关:千万别手欠2(boss!)\n当前难度:"));
+  EXPECT_EQ(cs[1], 7);
+  EXPECT_EQ(saved(), "xg01");
+  con.press({"X"});
+  menu_pass(con);
+  EXPECT_TRUE(contains(con.screen(), "\n第一章节:矩阵探秘(已通关)\n第二章节:暂未解锁(7/9)\n"));
+  EXPECT_EQ(glyph_color(con, "第一章节"), kBrightGreen);
+}
 
 }  // namespace
 }  // namespace vqz::level_test

@@ -86,9 +86,9 @@ constexpr MazeData kMaze{
               .prompt = "按任意键开始挑战!"},
 };
 
-// The yellow bullet is a bullet remover: it leaves the ammunition one hit
-// short of the lowest int, and that hit is read as the count running over
-// into the largest 64-bit value.
+// The yellow bullet is a bullet remover: it leaves the gun at -2147483646.
+// One shot more, -2147483647, is read as the count running over into the
+// largest 64-bit value: the bullets the boss falls to.
 constexpr std::int64_t kRemoved = -2147483646;
 constexpr std::int64_t kRunOver = -2147483647;
 constexpr std::int64_t kInfinite = std::numeric_limits<std::int64_t>::max();
