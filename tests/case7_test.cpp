@@ -25,14 +25,14 @@ constexpr std::string_view kToRow16 =
 constexpr std::string_view kToColumn20 =
     "SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDWDSDSDSSDSSDDD";  // to (16, 20)
 constexpr std::string_view kToFlashlight = "SSSS";    // (5, 1)
-// To the boss, shooting up from (22, 24) at the last turn.
+// To the boss; the last turn Ctrl+W steps from (23, 24) to (22, 24) and shoots up.
 constexpr std::string_view kEmptyHanded =
     "SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDWDSDSDSSDSSDDDDSSSSSSSDDD^W";
 // The blue bullets at (7, 5), (11, 9) and (13, 3), then the same shot.
 constexpr std::string_view kThreeBlues =
     "SSSSSSDDDDSDSSDSDWDDSDASAAWAASASDSWDWDSDWDWWDWASAASAWDWWDDDSDSDDSDSDSSDSDSDDSDSDSSDDDDWDSDSDSS"
     "DSSDDDDSSSSSSSDDD^W";
-// The yellow bullet, back for the blue one at (11, 9), then the same shot.
+// The yellow bullet, back for the blue one at (7, 5), then the same shot.
 constexpr std::string_view kBlueThenYellow =
     "SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDWDSDSDSDAWDWASASAAAAWWDWAAAAWDWWDWASAASAWAASSSDDDSDASAASAWDWWDD"
     "DSDSDDSDSDSSDSDSDDSDSDSSDDDDWDSDSDSSDSSDDDDSSSSSSSDDD^W";
@@ -575,7 +575,7 @@ TEST_F(Case7Test, RepeatWinAwardsNothing) {
   EXPECT_EQ(saved(), "");
 }
 
-TEST_F(Case7Test, BossDoesNotBlockAndCannotBeShotFromItsOwnCell) {
+TEST_F(Case7Test, BossDoesNotBlockAndIsNotHitFromItsOwnCell) {
   // From (20, 27) three steps left onto the boss, then Ctrl+D, which steps
   // off it again with the boss behind.
   ASSERT_FALSE(play(kEasy, turns({kToYellow, kYellowRight, "AAA", "^D"})));

@@ -144,8 +144,10 @@ class Level7 : public MazeLevel {
     } else {
       line(con, kBrightGreen, "规则2:触发boss前,不要试图使用任何武器!");
     }
-    if (boss_ != Boss::kAsleep)
+    // Struck, the rule turns red: the boss has hit back.
+    if (boss_ != Boss::kAsleep) {
       line(con, boss_ == Boss::kAwake ? kBrightGreen : kBrightRed, "规则3:不要攻击boss!");
+    }
   }
 
   bool draw_own(Console& con, int y, int x) override {
@@ -159,8 +161,8 @@ class Level7 : public MazeLevel {
       colorclear(con);
       con.write("怪");
     } else if (x <= front_) {
-      // The front turns what it sweeps into spikes as it is drawn, walls
-      // included; cells nobody has seen since stay as they were.
+      // The front turns what it has swept into spikes as it is drawn, walls
+      // included; a cell outside the window stays as it is until it is drawn.
       cell(y, x) = kSpike;
       draw_glyph(con, glyph_of(kSpike));
     } else {
@@ -205,8 +207,11 @@ class Level7 : public MazeLevel {
     // Capped past the last column, where a further sweep changes nothing.
     if (boss_ != Boss::kAsleep && front_ < kCols) ++front_;
     monster_step();
-    if (std::abs(row_ - boss_row_) <= kTriggerReach || std::abs(col_ - boss_col_) <= kTriggerReach)
+    // A band of rows and a band of columns crossing at the boss.
+    if (std::abs(row_ - boss_row_) <= kTriggerReach ||
+        std::abs(col_ - boss_col_) <= kTriggerReach) {
       wake();
+    }
     if (shot(con) && ++hits_ == 1) first_hit();
     if (cell(row_, col_) == kSpike) return lose(con, kSpikeStory, kGoOnPrompt);
     if (row_ == monster_row_ && col_ == monster_col_) caught(con);
