@@ -9,6 +9,7 @@
 #include "levels/case3.h"
 #include "levels/case4.h"
 #include "levels/case6.h"
+#include "levels/case7.h"
 
 namespace vqz {
 
@@ -71,7 +72,7 @@ constexpr Level kLevels[] = {
      "第七关:暂未解锁",
      {"综合难度:????? 坑人指数:?????", "综合难度:????? 坑人指数:?????",
       "综合难度:????? 坑人指数:?????"},
-     nullptr},
+     case7},
 };
 
 struct Mode {
