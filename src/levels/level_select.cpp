@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
+#include "levels/case5.h"
 
 namespace vqz {
 
@@ -55,7 +56,7 @@ constexpr Level kLevels[] = {
      "第五关:天黑请闭眼(冒险中)",
      "第五关:暂未解锁",
      {"综合难度:1.1 坑人指数:0.9", "综合难度:1.1 坑人指数:0.9", "综合难度:1.2 坑人指数:1.0"},
-     nullptr},
+     case5},
     {'9',
      "第六关:防不胜防!",
      "第六关:防不胜防!(冒险中)",
