@@ -367,6 +367,7 @@ struct Walkthrough {
   int ac1;                         // the second achievement afterwards
   std::string code;                // the save file afterwards
 };
+void PrintTo(const Walkthrough& tc, std::ostream* os) { *os << tc.name; }
 
 class Case5Walkthrough : public Case5Test, public ::testing::WithParamInterface<Walkthrough> {};
 
@@ -515,19 +516,20 @@ TEST_F(Case5Test, WithoutTheGunAChordOnlyMoves) {
 
 struct ShotCase {
   const char* name;
-  std::string_view route;  // from (5, 10), the monster just awake at (8, 10)
+  std::string route;  // from (4, 10), just above the wake-up zone
   std::string_view chord;
   Pos player;   // after the chord's turn
   Pos monster;  // after the chord's turn
   bool fires;
 };
+void PrintTo(const ShotCase& tc, std::ostream* os) { *os << tc.name; }
 
 class Case5Shot : public Case5Test, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(Case5Shot, ReachesTwoCellsAfterTheStep) {
   const ShotCase& tc = GetParam();
   shop[0] = 1;
-  ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, tc.route, tc.chord}));
+  ASSERT_FALSE(play(kEasy, {kToColumn10, tc.route, tc.chord}));
   EXPECT_EQ(player(screen()), tc.player);
   EXPECT_EQ(monster(screen()), tc.monster);
   std::vector<Pos> light = all_of(screen(), "光");
@@ -545,7 +547,7 @@ TEST_P(Case5Shot, ReachesTwoCellsAfterTheStep) {
   }
   EXPECT_EQ(light, around);
   // The blast follows after the next key and a second.
-  ASSERT_TRUE(play(kEasy, {kToColumn10, kWake, tc.route, tc.chord, ".", "."}));
+  ASSERT_TRUE(play(kEasy, {kToColumn10, tc.route, tc.chord, ".", "."}));
   EXPECT_EQ(con.sleeps().at(0), 1000);
   EXPECT_EQ(ac[2], 1);
 }
@@ -553,18 +555,23 @@ TEST_P(Case5Shot, ReachesTwoCellsAfterTheStep) {
 INSTANTIATE_TEST_SUITE_P(
     Case5, Case5Shot,
     ::testing::Values(
+        // From (5, 10), the monster just awake at (8, 10).
         // Right next to it the step lands on the monster: distance 0.
-        ShotCase{"AdjacentRight", "WA", "[^D]", {4, 10}, {4, 12}, false},
-        ShotCase{"AdjacentAbove", "DD", "[^W]", {4, 10}, {4, 12}, false},
-        ShotCase{"AdjacentLeft", "DSD", "[^A]", {6, 10}, {6, 12}, false},
+        ShotCase{"AdjacentRight", "SWA", "[^D]", {4, 10}, {4, 12}, false},
+        ShotCase{"AdjacentAbove", "SDD", "[^W]", {4, 10}, {4, 12}, false},
+        ShotCase{"AdjacentLeft", "SDSD", "[^A]", {6, 10}, {6, 12}, false},
         // Two away behind free floor: the step brings it to one.
-        ShotCase{"TwoAwayFree", "DS", "[^D]", {6, 11}, {6, 12}, true},
+        ShotCase{"TwoAwayFree", "SDS", "[^D]", {6, 11}, {6, 12}, true},
         // A wall between blocks the step and not the shot.
-        ShotCase{"WallBetweenRight", kWallBetween, "[^D]", {8, 10}, {8, 12}, true},
-        ShotCase{"WallBetweenLeft", "DSSDASSWDW", "[^A]", {6, 10}, {6, 8}, true},
+        ShotCase{
+            "WallBetweenRight", "S" + std::string(kWallBetween), "[^D]", {8, 10}, {8, 12}, true},
+        ShotCase{"WallBetweenLeft", "SDSSDASSWDW", "[^A]", {6, 10}, {6, 8}, true},
         // Three away behind free floor: the step brings it to two.
-        ShotCase{"ThreeAwayBelow", "", "[^S]", {6, 10}, {8, 10}, true},
-        ShotCase{"ThreeAwayLeft", "WWDWDDWDDS", "[^A]", {2, 14}, {2, 12}, true}),
+        ShotCase{"ThreeAwayBelow", "S", "[^S]", {6, 10}, {8, 10}, true},
+        // Four away: the step brings it to three, out of reach (the monster,
+        // still asleep, wakes as the player reaches (5, 10)).
+        ShotCase{"FourAwayBelow", "", "[^S]", {5, 10}, {8, 10}, false},
+        ShotCase{"ThreeAwayLeft", "SWWDWDDWDDS", "[^A]", {2, 14}, {2, 12}, true}),
     [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
 struct LightCase {
@@ -574,6 +581,7 @@ struct LightCase {
   Pos monster;
   std::vector<Pos> light;  // the cells of the blast that lie on the grid
 };
+void PrintTo(const LightCase& tc, std::ostream* os) { *os << tc.name; }
 
 class Case5Light : public Case5Test, public ::testing::WithParamInterface<LightCase> {};
 
@@ -603,6 +611,7 @@ struct StandStill {
   Pos player;
   std::vector<Pos> monster;  // after each of four still turns
 };
+void PrintTo(const StandStill& tc, std::ostream* os) { *os << tc.name; }
 
 class Case5Even : public Case5Test, public ::testing::WithParamInterface<StandStill> {};
 
@@ -639,6 +648,7 @@ struct Break {
   Pos cell;
   std::string glyph;  // what the cell shows
 };
+void PrintTo(const Break& tc, std::ostream* os) { *os << tc.name; }
 
 class Case5Break : public Case5Test, public ::testing::WithParamInterface<Break> {};
 
