@@ -22,8 +22,8 @@ constexpr std::string_view kTrapToFlashlight =
 // Chased, from (5, 10) with the monster just awake at (8, 10): the player
 // ends on (8, 10), the monster on (8, 12), the wall (8, 11) between them.
 constexpr std::string_view kWallBetween = "DSSDS";
-// Chased from (5, 10): the player leads the monster along row 4 to (3, 28),
-// the monster at (4, 28) below.
+// Chased from (5, 10): the player leads the monster east, by row 5 and then
+// row 2, to (3, 28), the monster on (4, 28) below.
 constexpr std::string_view kMonsterBelowDoor = "DSDSDWDDDDDDDWWDWDDDDSDDSDSDD";
 
 constexpr std::string_view kDoorStory =
@@ -47,7 +47,7 @@ constexpr std::string_view kAchievementLine = "恭喜解锁成就:[极限拉扯I
 std::vector<std::string> script(std::initializer_list<std::string_view> parts) {
   std::vector<std::string> waits;
   for (std::string_view part : parts) {
-    if (part.front() == '[') {
+    if (!part.empty() && part.front() == '[') {
       waits.emplace_back(part.substr(1, part.size() - 2));
       continue;
     }
@@ -56,8 +56,8 @@ std::vector<std::string> script(std::initializer_list<std::string_view> parts) {
   return waits;
 }
 
-// The hard way out, from (5, 10) with the monster just awake: along row 2,
-// where the monster breaks the walls, to (2, 27) beside the broken wall
+// The hard way out, from (5, 10) with the monster just awake: east by rows 3
+// and 4, then along row 2, where the monster breaks the walls, to (2, 27) beside the broken wall
 // below the door; D and W held together then take the player to (2, 28) and
 // on to the door in one turn, ahead of the monster.
 const std::vector<std::string> kHardWay = script(
