@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Level 5 for the end-to-end scripts: where things stand in its dark grid,
 # and the way to a shot at the monster. Source it after tmux.sh or kitty.sh.
 
@@ -37,11 +38,11 @@ level5_at() {
 player_at() { level5_at 我; }
 monster_at() { level5_at 怪; }
 
-# turn KEY "ROW COL" "ROW COL": KEY pressed, then the turn it ends shows the
+# chased_turn KEY "ROW COL" "ROW COL": KEY pressed, then the turn it ends shows the
 # player and the monster where given. The chasing monster moves every turn,
 # so even a step into a wall shows that the turn is over.
 chased_is() { [ "$(player_at)" = "$1" ] && [ "$(monster_at)" = "$2" ]; }
-turn() {
+chased_turn() {
   press "$1"
   until_true chased_is "$2" "$3" ||
     fail "after $1: player at ($(player_at)), monster at ($(monster_at)); want ($2) and ($3)"
@@ -56,11 +57,11 @@ level5_to_the_shot() {
   press s
   wait_for "你发现了一只怪物,怪物也发现了你..."
   until_true chased_is "5 10" "8 10" || fail "not woken: player ($(player_at)), monster ($(monster_at))"
-  turn d "5 10" "6 10" # into the wall (5, 11); the monster comes up
-  turn s "6 10" "6 12" # onto its cell; it goes on right through (6, 11)
-  turn s "7 10" "8 12"
-  turn d "7 10" "6 12" # into the wall (7, 11)
-  turn s "8 10" "8 12"
+  chased_turn d "5 10" "6 10" # into the wall (5, 11); the monster comes up
+  chased_turn s "6 10" "6 12" # onto its cell; it goes on right through (6, 11)
+  chased_turn s "7 10" "8 12"
+  chased_turn d "7 10" "6 12" # into the wall (7, 11)
+  chased_turn s "8 10" "8 12"
 }
 
 # After the shot: the next turn shows the eight cells of light around the
