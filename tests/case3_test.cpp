@@ -112,13 +112,8 @@ class Case3Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`, with `typed` on
-  // standard input; true when the level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits, std::string_view typed = "") {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits).type(typed);
-    return run(case3, con);
+    return play_level(case3, difficulty, waits, typed);
   }
 
   // The code a first win saves: 30 coins, three levels, nothing else.

@@ -123,13 +123,8 @@ class Case4Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`; true when the
-  // level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits) {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits);
-    return run(case4, con);
+    return play_level(case4, difficulty, waits);
   }
 
   // The screen at the key wait after `waits`; the level must still be on.

@@ -150,13 +150,8 @@ class Case5Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`; true when the
-  // level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits) {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits);
-    return run(case5, con);
+    return play_level(case5, difficulty, waits);
   }
   bool play(int difficulty, std::initializer_list<std::string_view> parts) {
     return play(difficulty, script(parts));
