@@ -18,7 +18,7 @@ class VoidConsole : public Console, public ConsoleWindow {
   void flush() override {}
   void wait_key() override {}
   bool key_down(int) override { return false; }
-  void consume_key(int) override {}
+  void drop_pending_keys() override {}
   std::int64_t now_ms() override {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

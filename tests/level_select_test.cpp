@@ -159,6 +159,39 @@ TEST_F(LevelSelectTest, DetailScreenModeRatingAndCountdown) {
   }
 }
 
+TEST_F(LevelSelectTest, KeysTypedBeforeTheFirstMapPlayNoPart) {
+  // Level 2, stories off and on: A typed during the countdown (or during the
+  // intro story) would walk into the spikes before the map was ever shown.
+  // The first move is the key pressed while the map shows.
+  struct Case {
+    const char* name;
+    int stories_off;
+    std::vector<std::pair<std::string, std::int64_t>> typed;  // keys and when
+  };
+  const Case cases[] = {
+      {"countdown", 1, {{"A", 1500}}},
+      {"countdown, last moment", 1, {{"A", 3000}}},
+      // X ends the prompt under the story, and A comes after it.
+      {"intro story", 0, {{"X", 5000}, {"A", 5500}}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    reset_state();
+    cs[1] = 1;
+    c[1] = kNormal;
+    c[2] = tc.stories_off;
+    ScriptedConsole game;
+    for (const auto& [keys, at] : tc.typed) game.tap(keys, at);
+    // The list's key, then D on the map.
+    game.press({"5", "D"});
+    EXPECT_FALSE(run(ch_case1, game));
+    EXPECT_FALSE(contains(game.transcript(), "尖刺")) << game.transcript();
+    EXPECT_EQ(game.waits_left(), 0);
+    // The map after one step right, waiting for the next key.
+    EXPECT_TRUE(contains(game.screen(), "墙")) << game.screen();
+  }
+}
+
 TEST_F(LevelSelectTest, AfterALevelTheMainMenuIsBack) {
   // Menu key 1, level 1 from the list, Ctrl+Z in the level: the menu's pass
   // ends, and the next one draws the menu, not the list.

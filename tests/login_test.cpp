@@ -9,12 +9,16 @@
 namespace vqz {
 namespace {
 
-// What the fake download saw, and what it leaves in the version file.
+// What the fake download saw, and what it leaves in the version file; it
+// waits for itself as often as `download_waits` says.
 std::string fetched_url;
 std::string version_file;
+int download_waits = 0;
 
-void fake_download(const std::string& url, const std::string& file) {
+void fake_download(const std::string& url, const std::string& file,
+                   const std::function<void()>& wait) {
   fetched_url = url;
+  for (int i = 0; i < download_waits; ++i) wait();
   std::ofstream(file, std::ios::binary) << version_file;
 }
 
@@ -24,6 +28,7 @@ class Login : public testing::GameTest {
     GameTest::SetUp();
     fetched_url.clear();
     version_file.clear();
+    download_waits = 0;
     downloader = &fake_download;
     testing::set_env("VQZ_ENDPOINT", nullptr);
   }
@@ -97,6 +102,14 @@ TEST_F(Login, OnlyAnAnswerOfOneProbes) {
   }
   EXPECT_EQ(login("Q000 1"), -1);
   EXPECT_FALSE(fetched_url.empty());
+}
+
+TEST_F(Login, TheDownloadIsWaitedForInShortSleepsOfTheConsole) {
+  // Each a sleep of the console, which sees Ctrl+C: the game ends during a
+  // slow download, not when it gives up.
+  download_waits = 3;
+  EXPECT_EQ(login("Q000 1"), -1);
+  EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{20, 20, 20}));
 }
 
 TEST_F(Login, VersionFileAnnouncingANewerVersion) {

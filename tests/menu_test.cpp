@@ -105,6 +105,35 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
   EXPECT_EQ(con.color(), kPlain);
 }
 
+TEST_F(Menu, OnePressOneEffect) {
+  // 0, and 9 pressed while the save line shows: the poll after the second
+  // opens the achievements list, and the list stays until a key of the
+  // player's own (X), not closed at once by the same 9.
+  struct Case {
+    const char* keys;
+    std::int64_t at;
+  } cases[] = {{"9", 1}, {"9", 999}, {"9", 1000}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.at);
+    ScriptedConsole game;
+    game.press({"0", "X"}).tap(tc.keys, tc.at);
+    menu_pass(game);
+    EXPECT_EQ(game.waits_left(), 0);
+    ASSERT_EQ(game.wait_times().size(), 2u);
+    EXPECT_EQ(game.wait_times()[1], 1000);
+    EXPECT_NE(game.screen().find("成就列表(3)"), std::string::npos) << game.screen();
+  }
+}
+
+TEST_F(Menu, KeysTypedDuringTheSaveLineThatNoPollWantsEndTheNextWait) {
+  ScriptedConsole game;
+  game.press({"0"}).tap("X", 500);
+  menu_pass(game);
+  game.press({"S"});
+  menu_pass(game);  // X ends this pass's wait; the S is left
+  EXPECT_EQ(game.waits_left(), 1);
+}
+
 TEST_F(Menu, FailedSaveIsNotConfirmed) {
   // A file where the save folder should be: the save cannot be written.
   write_file("file", "not a directory");

@@ -75,7 +75,9 @@ TEST_F(Notice, FileLinesEndScreenLinesWhateverTheirLineEnds) {
     EXPECT_EQ(notice_in(2), std::string("z\n") + k.text);
     EXPECT_EQ(notice_in(7), std::string("z\n") + k.text);  // any other page is page 2
   }
+  // A folder without the pages.
   std::filesystem::remove_all("strings");
+  std::filesystem::create_directory("strings");
   EXPECT_EQ(notice_in(1), "");
   EXPECT_EQ(notice_in(2), "");
 }
@@ -128,6 +130,7 @@ TEST_F(Notice, ShortOrMissingTextIsAllHeading) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::filesystem::remove_all("strings");
+    std::filesystem::create_directory("strings");
     if (!k.missing) raw_page(1, k.file);
     ScriptedConsole con;
     con.press({"X"});
@@ -183,16 +186,27 @@ TEST_F(Notice, MarkupLettersInsideChineseCharactersAreNoMarkup) {
   EXPECT_EQ(con.screen(), "第一页公告1234567\n丏丒丩\n" + std::string(54, ' ') + "\n\n" + kFooter);
 }
 
-TEST_F(Notice, PageOfSeveralMegabytesShowsWhole) {
-  std::string row = utf8_to_gbk("矩阵探秘 第一章节\n");
-  std::string text = utf8_to_gbk("很长的公告12345678");
+TEST_F(Notice, PageOfSeveralMegabytesShowsItsFirstMebibyte) {
+  std::string row = utf8_to_gbk("矩阵探秘 第一章节\n");  // 18 bytes
+  std::string text = utf8_to_gbk("很长的公告12345678");  // 18 bytes
   text.reserve(text.size() + row.size() * 120000);
   for (int i = 0; i < 120000; ++i) text += row;  // about 2 MB
   raw_page(1, text);
   view({"X"});
   std::string shown = con.screen();
-  EXPECT_EQ(count(shown, "矩阵探秘\n第一章节\n"), 120000u);
-  EXPECT_TRUE(shown.ends_with(kFooter));
+  // 1 MiB is the heading, 58253 rows, and 4 bytes of the next: "矩阵".
+  EXPECT_EQ(count(shown, "矩阵探秘\n第一章节\n"), 58253u);
+  EXPECT_TRUE(shown.ends_with("第一章节\n矩阵\n\n" + std::string(kFooter)))
+      << shown.substr(shown.size() - 80);
+}
+
+// From a folder without strings/, the pages of the source tree the game was
+// built from.
+TEST_F(Notice, WithoutAStringsFolderTheBuildsOwnPagesShow) {
+  EXPECT_FALSE(std::filesystem::exists("strings"));
+  view({"X"});
+  EXPECT_TRUE(con.screen().starts_with("公告：v1.0.0-pre2\n" + std::string(kLogo))) << con.screen();
+  EXPECT_FALSE(std::filesystem::exists("strings"));
 }
 
 // The pages the game ships with decode cleanly and use their markup.

@@ -49,11 +49,14 @@ TEST(Story, CtrlZCutsItShort) {
   };
   for (const Case& c : cases) {
     ScriptedConsole con;
-    con.hold("^Z", c.from, 1 << 30);
+    con.tap("^Z", c.from).press({"X"});
     print("a中*b c", con);
     EXPECT_EQ(con.transcript(), c.shown) << c.from;
     EXPECT_EQ(con.color(), kPlain);
-    EXPECT_EQ(con.consumed('Z'), 1);
+    // The Ctrl+Z that cut the story short does not also end the next wait.
+    con.wait_key();
+    EXPECT_TRUE(con.key_down('X')) << c.from;
+    EXPECT_FALSE(con.key_down('Z')) << c.from;
   }
 }
 

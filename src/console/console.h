@@ -94,14 +94,18 @@ class Console {
   // next wait_key.
   virtual void wait_key() = 0;
 
-  // Whether key `vk` counts as down now. Consumes no input. After a wait_key:
-  // its set of keys; where no wait came before (a story's Ctrl+Z poll), also
-  // the keys pressed since the last wait.
+  // Whether key `vk` counts as down now: the set of the last wait_key, and
+  // also the keys pressed since it (a story's Ctrl+Z poll, a poll after a
+  // sleep). The game acts on what a poll reports, so one press has one
+  // effect: a press since the last wait that a poll reports ends no coming
+  // wait. The set of the wait itself is not used up by polls.
   virtual bool key_down(int vk) = 0;
 
-  // A poll made without a wait saw `vk` down and the game acted on it (a
-  // story cut short by Ctrl+Z): that press must not also end the next wait.
-  virtual void consume_key(int vk) = 0;
+  // Forgets the keys pressed so far: they end no coming wait and no poll
+  // sees them (keys typed ahead during a countdown or a story must not play
+  // the screen that follows). A key still held now, where the terminal can
+  // tell, still counts.
+  virtual void drop_pending_keys() = 0;
 
   // Milliseconds on a monotonic clock; the game's only source of time.
   virtual std::int64_t now_ms() = 0;

@@ -407,7 +407,10 @@ class TerminalConsole : public Console, public ConsoleWindow {
     return keys_.down(vk);
   }
 
-  void consume_key(int vk) override { keys_.consume(vk); }
+  void drop_pending_keys() override {
+    pump_ready();
+    keys_.drop_pending();
+  }
 
   std::int64_t now_ms() override { return monotonic_us() / 1000; }
 

@@ -63,24 +63,59 @@ void ScriptedConsole::set_color(int attr) { color_ = attr; }
 void ScriptedConsole::write(std::string_view text) { append(text); }
 void ScriptedConsole::end_line() { append("\n"); }
 
+ScriptedConsole& ScriptedConsole::tap(std::string_view keys, std::int64_t at_ms) {
+  auto at = std::upper_bound(taps_.begin(), taps_.end(), at_ms,
+                             [](std::int64_t t, const Tap& tap) { return t < tap.at; });
+  std::vector<Tap> pressed;
+  for (int vk : keys_of(keys)) pressed.push_back({vk, at_ms});
+  taps_.insert(at, pressed.begin(), pressed.end());
+  return *this;
+}
+
 void ScriptedConsole::wait_key() {
   wait_times_.push_back(now_);
-  if (waits_.empty()) throw ScriptEnd{};
-  down_ = std::move(waits_.front());
-  waits_.pop_front();
+  // A press queued before this wait ends it, with the keys pressed with it;
+  // Ctrl alone ends no wait.
+  auto first = std::find_if(taps_.begin(), taps_.end(), [&](const Tap& t) {
+    return t.at <= now_ && !t.spent && t.vk != vk::kCtrl;
+  });
+  if (first != taps_.end()) {
+    std::int64_t at = first->at;
+    down_.clear();
+    for (const Tap& t : taps_)
+      if (t.at == at && !t.spent) down_.insert(t.vk);
+    taps_.erase(
+        std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= at; }),
+        taps_.end());
+  } else {
+    if (waits_.empty()) throw ScriptEnd{};
+    down_ = std::move(waits_.front());
+    waits_.pop_front();
+  }
+  last_wait_ = now_;
 }
 
 bool ScriptedConsole::key_down(int vk) {
   if (down_.count(vk)) return true;
+  bool seen = false;
+  for (Tap& t : taps_) {
+    if (t.vk == vk && last_wait_ < t.at && t.at <= now_) {
+      // The game acts on what it polls: the press is used up.
+      t.spent = true;
+      seen = true;
+    }
+  }
+  if (seen) return true;
   return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) {
     return h.from <= now_ && now_ < h.to && h.keys.count(vk);
   });
 }
 
-void ScriptedConsole::consume_key(int vk) { consumed_.push_back(vk); }
-
-int ScriptedConsole::consumed(int vk) const {
-  return static_cast<int>(std::count(consumed_.begin(), consumed_.end(), vk));
+void ScriptedConsole::drop_pending_keys() {
+  taps_.erase(
+      std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
+      taps_.end());
+  down_.clear();
 }
 
 void ScriptedConsole::sleep_until(std::int64_t deadline_ms) {

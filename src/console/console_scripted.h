@@ -50,6 +50,13 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   // Keys held between two moments of the virtual clock (from <= now < to),
   // seen by polls whatever the last wait was.
   ScriptedConsole& hold(std::string_view keys, std::int64_t from_ms, std::int64_t to_ms);
+  // Keys pressed together at a moment of the virtual clock outside the key
+  // waits (during a sleep, a story, a countdown), as a terminal queues them:
+  // polls made after the press and before the next wait see them, and they
+  // end the first wait that starts after them (before the key sets of
+  // press). A key a poll reported ends no wait; the others of the press
+  // still do. drop_pending_keys forgets them.
+  ScriptedConsole& tap(std::string_view keys, std::int64_t at_ms);
 
   // What was written since the last clear, as plain text.
   std::string screen() const;
@@ -70,8 +77,6 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   const std::vector<std::int64_t>& wait_times() const { return wait_times_; }
   int waits_left() const { return static_cast<int>(waits_.size()); }
   int color() const { return color_; }
-  // How often consume_key was called for `vk`.
-  int consumed(int vk) const;
 
   // Console.
   void clear() override;
@@ -81,7 +86,7 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   void flush() override {}
   void wait_key() override;
   bool key_down(int vk) override;
-  void consume_key(int vk) override;
+  void drop_pending_keys() override;
   std::int64_t now_ms() override { return now_; }
   void sleep_until(std::int64_t deadline_ms) override;
   std::optional<std::string> read_line() override;
@@ -95,12 +100,19 @@ class ScriptedConsole : public Console, public ConsoleWindow {
     KeySet keys;
     std::int64_t from, to;
   };
+  struct Tap {
+    int vk;
+    std::int64_t at;
+    bool spent = false;  // reported by a poll: it ends no wait
+  };
   void append(std::string_view text);
 
   std::deque<KeySet> waits_;
   KeySet down_;
   std::deque<std::string> lines_;
   std::vector<Hold> holds_;
+  std::vector<Tap> taps_;  // in the order of their moments
+  std::int64_t last_wait_ = INT64_MIN;
   std::int64_t now_ = 0;
   int color_ = kPlain;
   // Everything written; a new screen starts at each clear.
@@ -108,7 +120,6 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   std::vector<std::string> notices_;
   std::vector<std::int64_t> sleeps_;
   std::vector<std::int64_t> wait_times_;
-  std::vector<int> consumed_;
 };
 
 }  // namespace vqz

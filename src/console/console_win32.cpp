@@ -1,13 +1,14 @@
 // The Windows console backend: the game's home platform.
 //
 // Colours are console text attributes, key polls ask GetAsyncKeyState, timed
-// waits Sleep, and the notice is a MessageBoxA owned by the console window.
+// waits Sleep, and the notice is a MessageBoxW owned by the console window.
 // Text goes to a console as UTF-16 (WriteConsoleW), so it shows right whatever
 // the console's code page; to a file or a pipe it goes as GBK bytes. The game
 // selects no code page and changes no console mode.
 #include "console/console_win32.h"
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ namespace vqz {
 namespace {
 
 constexpr DWORD kChunk = 4096;
+// A key a poll finds down this long after the key wait ended was pressed
+// after the wait, not with the key that ended it.
+constexpr std::int64_t kSettleMs = 30;
 
 // What the key wait ignores: a modifier or lock key alone ends no wait (as
 // with "pause"), so that Ctrl+E is still one key press, not a Ctrl that ends
@@ -145,6 +149,8 @@ class Win32Console final : public Console, public ConsoleWindow {
       set_color(kPlain);
       throw ProgramExit{1};
     }
+    // A spent key let go since its poll may be pressed anew.
+    std::erase_if(spent_, [this](int vk) { return !held(vk); });
     // As "pause" does: keys pressed before the wait do not end it, so the key
     // that does is still down for the polls that follow.
     sys_.FlushConsoleInputBuffer(in_);
@@ -154,19 +160,31 @@ class Win32Console final : public Console, public ConsoleWindow {
       if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
       if (count != 1 || record.EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      if (key.bKeyDown && !modifier_only(key.wVirtualKeyCode)) return;
+      int vk = key.wVirtualKeyCode;
+      if (!key.bKeyDown) {
+        spent_.erase(vk);
+      } else if (!modifier_only(key.wVirtualKeyCode) && !spent_.count(vk)) {
+        wait_vk_ = vk;
+        wait_end_ms_ = now_ms();
+        return;
+      }
     }
   }
 
   bool key_down(int vk) override {
-    // Only the most significant bit: down at this moment. The low bit
-    // ("pressed since the last call") is shared with every other program.
-    return (static_cast<unsigned short>(sys_.GetAsyncKeyState(vk)) & 0x8000u) != 0;
+    bool down = held(vk);
+    // A key pressed after the wait (during a sleep) that a poll reports has
+    // had its effect: its auto-repeat, still coming while it is held, must
+    // not end the next wait too.
+    if (down && vk != wait_vk_ && !modifier_only(static_cast<WORD>(vk)) &&
+        now_ms() - wait_end_ms_ >= kSettleMs)
+      spent_.insert(vk);
+    return down;
   }
 
-  // GetAsyncKeyState remembers no presses, and every key wait empties the
-  // console's input first, so there is nothing to consume.
-  void consume_key(int) override {}
+  // Every key wait empties the console's input first, and polls see only
+  // the keys down now: nothing typed ahead is left to forget.
+  void drop_pending_keys() override {}
 
   std::int64_t now_ms() override {
     LARGE_INTEGER count;
@@ -194,15 +212,20 @@ class Win32Console final : public Console, public ConsoleWindow {
 
   void message_box(std::string_view title, std::string_view text) override {
     flush();
-    // MessageBoxA takes the texts in the system's ANSI code page, which on
-    // the game's Chinese Windows is GBK, the game's own.
-    std::string gbk_text = utf8_to_gbk(text);
-    std::string gbk_title = utf8_to_gbk(title);
-    sys_.MessageBoxA(window_, gbk_text.c_str(), gbk_title.c_str(), MB_ICONERROR | MB_OK);
+    // UTF-16 shows right whatever the system's ANSI code page is.
+    std::wstring wide_text = utf8_to_utf16(text);
+    std::wstring wide_title = utf8_to_utf16(title);
+    sys_.MessageBoxW(window_, wide_text.c_str(), wide_title.c_str(), MB_ICONERROR | MB_OK);
   }
 
  private:
   static bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+  // Only the most significant bit: down at this moment. The low bit
+  // ("pressed since the last call") is shared with every other program.
+  bool held(int vk) {
+    return (static_cast<unsigned short>(sys_.GetAsyncKeyState(vk)) & 0x8000u) != 0;
+  }
 
   // Writes UTF-8 text out now: UTF-16 to a console, GBK bytes with the
   // line ends of a Windows text file to anything else.
@@ -292,6 +315,9 @@ class Win32Console final : public Console, public ConsoleWindow {
   std::string pending_;  // written, not yet sent
   std::string input_;    // read from a file or pipe, not yet returned
   bool input_ended_ = false;
+  int wait_vk_ = 0;               // the key that ended the last wait
+  std::int64_t wait_end_ms_ = 0;  // when it did
+  std::set<int> spent_;           // held keys whose press a poll reported
 };
 
 class RealWin32Calls final : public Win32Calls {
@@ -345,8 +371,8 @@ class RealWin32Calls final : public Win32Calls {
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
     return ::SetConsoleCtrlHandler(handler, add);
   }
-  int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) override {
-    return ::MessageBoxA(owner, text, title, type);
+  int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* title, UINT type) override {
+    return ::MessageBoxW(owner, text, title, type);
   }
 };
 

@@ -53,7 +53,7 @@ class Win32Calls {
   virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
 
   // The notice box.
-  virtual int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) = 0;
+  virtual int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* title, UINT type) = 0;
 };
 
 // The real services of kernel32 and user32.

@@ -18,7 +18,7 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
       // Kept in order with the queued presses, so a wait can tell keys held
       // together from keys pressed one after the other.
       if (held_tracked_ && !queue_.empty() && queue_.size() < kQueueLimit)
-        queue_.push_back({e.vk, e.ctrl, e.modifier, now_ms, true});
+        queue_.push_back({e.vk, e.ctrl, e.modifier, now_ms, true, true});
       return;
     case KeyEvent::Type::kPress:
     case KeyEvent::Type::kRepeat:
@@ -31,11 +31,11 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
     auto [it, fresh] = held_.emplace(e.vk, e.ctrl);
     if (!fresh) it->second = it->second || e.ctrl;
   }
-  Press p{e.vk, e.ctrl, e.modifier, now_ms};
+  Event p{e.vk, e.ctrl, e.modifier, now_ms, false, true};
   // A key held through a sleep ends one coming wait, not one per repeat.
   bool queued =
       e.type == KeyEvent::Type::kRepeat &&
-      std::any_of(queue_.begin(), queue_.end(), [&](const Press& q) { return q.vk == e.vk; });
+      std::any_of(queue_.begin(), queue_.end(), [&](const Event& q) { return q.vk == e.vk; });
   if (!queued && queue_.size() < kQueueLimit) queue_.push_back(p);
   if (since_wait_.size() < kQueueLimit) since_wait_.push_back(p);
 }
@@ -48,7 +48,7 @@ std::optional<std::int64_t> KeyModel::begin_wait() {
 std::optional<std::int64_t> KeyModel::first_press() {
   // Modifier keys alone end no wait; while held they still count for polls.
   auto it = std::find_if(queue_.begin(), queue_.end(),
-                         [](const Press& p) { return !p.modifier && !p.release; });
+                         [](const Event& p) { return !p.modifier && !p.release; });
   queue_.erase(queue_.begin(), it);
   if (queue_.empty()) return std::nullopt;
   return queue_.front().at;
@@ -58,7 +58,7 @@ void KeyModel::end_wait(std::int64_t settle_end_ms) {
   down_.clear();
   bool let_go = false;  // a key of the burst was released: no later press joins it
   while (!queue_.empty() && queue_.front().at < settle_end_ms) {
-    const Press& p = queue_.front();
+    const Event& p = queue_.front();
     if (p.release) {
       let_go = let_go || down_.count(p.vk) > 0;
       queue_.pop_front();
@@ -69,28 +69,33 @@ void KeyModel::end_wait(std::int64_t settle_end_ms) {
     if (p.ctrl || p.vk == vk::kCtrl) down_.insert(vk::kCtrl);
     queue_.pop_front();
   }
+  for (Event& p : queue_) p.since_wait = false;
   since_wait_.clear();
 }
 
-bool KeyModel::down(int vk) const {
+bool KeyModel::down(int vk) {
   if (down_.count(vk)) return true;
-  if (vk == vk::kCtrl) {
-    for (const Press& p : since_wait_)
-      if (p.ctrl || p.vk == vk::kCtrl) return true;
-    for (const auto& [key, ctrl] : held_)
-      if (ctrl || key == vk::kCtrl) return true;
-    return false;
+  bool ctrl = vk == vk::kCtrl;
+  auto counts = [&](const Event& p) { return p.vk == vk || (ctrl && p.ctrl); };
+  bool seen = std::any_of(since_wait_.begin(), since_wait_.end(), counts) ||
+              std::any_of(held_.begin(), held_.end(),
+                          [&](const auto& h) { return h.first == vk || (ctrl && h.second); });
+  if (seen) {
+    // The game acts on what its polls see; the press must not act again at
+    // the next wait. (Ctrl is spent by itself only: a letter typed with it
+    // is spent when the letter is polled.)
+    auto spent = [vk](const Event& p) { return p.since_wait && !p.release && p.vk == vk; };
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), spent), queue_.end());
   }
-  for (const Press& p : since_wait_)
-    if (p.vk == vk) return true;
-  return held_.count(vk) > 0;
+  return seen;
 }
 
-void KeyModel::consume(int vk) {
-  auto drop = [vk](const Press& p) { return p.vk == vk; };
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), drop), queue_.end());
-  since_wait_.erase(std::remove_if(since_wait_.begin(), since_wait_.end(), drop),
+void KeyModel::drop_pending() {
+  auto gone = [this](const Event& p) { return !held_.count(p.vk); };
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), gone), queue_.end());
+  since_wait_.erase(std::remove_if(since_wait_.begin(), since_wait_.end(), gone),
                     since_wait_.end());
+  down_.clear();
 }
 
 void KeyModel::restore(Saved saved) {

@@ -14,7 +14,9 @@
 // auto-repeat of a key that is queued already adds nothing). Polls also see
 // the presses since the last wait, and, when the terminal reports releases
 // (kitty protocol), the keys held now; a letter pressed with Ctrl keeps its
-// Ctrl while it is held, even when Ctrl goes up first.
+// Ctrl while it is held, even when Ctrl goes up first. A press since the last
+// wait that a poll reports is spent: the game acted on it, so it ends no
+// coming wait.
 #pragma once
 
 #include <cstdint>
@@ -53,32 +55,36 @@ class KeyModel {
   // becomes the set of keys down.
   void end_wait(std::int64_t settle_end_ms);
 
-  // Whether `vk` counts as down for a poll now.
-  bool down(int vk) const;
-  // The game acted on a press of `vk` seen by a poll without a wait: it does
-  // not also end a coming wait.
-  void consume(int vk);
+  // Whether `vk` counts as down for a poll now. When a press since the last
+  // wait makes it so, that press is spent: it ends no coming wait.
+  bool down(int vk);
 
-  struct Press {
+  // The keys pressed so far are forgotten: they end no coming wait and no
+  // poll sees them. Keys held now (where releases are reported) still count.
+  void drop_pending();
+
+  // A key going down (a press or an auto-repeat) or, in the queue only, up.
+  struct Event {
     int vk;
     bool ctrl;
     bool modifier;
     std::int64_t at;
-    bool release = false;  // in the queue only: a key let go (kitty protocol)
+    bool release = false;     // a key let go (kitty protocol)
+    bool since_wait = false;  // came after the last wait ended: polls see it
   };
   // What the polls of a screen see, kept across a modal notice: its own wait
   // must not change what the screen under it polls.
   struct Saved {
     std::set<int> down;
-    std::vector<Press> since_wait;
+    std::vector<Event> since_wait;
   };
   Saved save() const { return {down_, since_wait_}; }
   void restore(Saved saved);
 
  private:
   bool held_tracked_ = false;
-  std::deque<Press> queue_;        // presses that end the coming waits
-  std::vector<Press> since_wait_;  // presses since the last wait, for polls
+  std::deque<Event> queue_;        // presses (and releases) that end the coming waits
+  std::vector<Event> since_wait_;  // presses since the last wait, for polls
   std::set<int> down_;             // the keys of the last wait
   std::map<int, bool> held_;       // keys held now, and whether with Ctrl
 };

@@ -29,9 +29,8 @@ void print(std::string_view text, Console& con) {
     for (int byte = 0; byte < size.gbk; ++byte) {
       deadline += kByteMs;
       con.sleep_until(deadline);
+      // The poll spends the Ctrl+Z: it does not also end the next wait.
       if (exit(con)) {
-        con.consume_key(vk::kCtrl);
-        con.consume_key('Z');
         colorclear(con);
         return;
       }

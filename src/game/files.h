@@ -3,20 +3,38 @@
 // One implementation a platform (files_posix.cpp, files_win32.cpp).
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vqz {
 
-// Replaces the file at `path` with `bytes` in one step (a temporary file in
-// `dir`, flushed to disk, then renamed over it), creating `dir` when missing.
-// False when it could not; the old file is then untouched.
+// Replaces the file at `path` with `bytes` in one step (the temporary file
+// `path` + ".tmp", flushed to disk, then renamed over it), creating `dir`
+// when missing. A save interrupted before the rename leaves only that one
+// temporary file, which the next save replaces. When `path` is a symbolic
+// link, the file it points to is replaced and the link stays. False when it
+// could not; the old file is then untouched.
 bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes);
+
+// The first `limit` bytes of the regular file at `path` (a symbolic link to
+// one counts); std::nullopt when there is none or it cannot be read. Anything
+// else (a folder, a FIFO, a device) is not read: opening it never blocks.
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit);
+
+// The folder of the running program's executable, without a trailing
+// separator; "" where the system cannot tell.
+std::string executable_folder();
 
 // Downloads `url` into `file` with curl, run without a shell and bounded in
 // time (3 s to connect, 10 s in all). `file` is created or emptied first, so
-// a failed download leaves it empty. Returns when curl has finished.
-void download(const std::string& url, const std::string& file);
+// a failed download leaves it empty. While curl runs, `wait` is called again
+// and again, each call a short wait (the console's sleep, which sees
+// Ctrl+C); when it throws, curl is stopped at once and the exception goes
+// on. Returns when curl has finished.
+void download(const std::string& url, const std::string& file, const std::function<void()>& wait);
 
 // Opens `url` in the player's web browser without waiting for it; does
 // nothing when the system has no opener.

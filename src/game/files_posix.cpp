@@ -3,10 +3,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,23 +76,110 @@ void reap(pid_t pid) {
 
 bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes) {
   if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  std::string tmp = path + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
+  // A link is written through: the file it names is the one replaced.
+  std::string target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    } else {
+      // A link to a file not there yet: the file is made where it points.
+      std::string to(static_cast<std::size_t>(st.st_size) + 1, '\0');
+      ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return false;
+      to.resize(static_cast<std::size_t>(n));
+      std::size_t slash = path.rfind('/');
+      target =
+          to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    }
+  }
+  // One fixed name: a save cut short (kill -9) leaves this one file, and the
+  // next save takes it over.
+  std::string tmp = target + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (ok) ok = ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
 
-void download(const std::string& url, const std::string& file) {
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is
+  // checked on what was opened, so nothing can be swapped in between.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(st.st_size)));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      // The file may have grown since fstat.
+      if (got >= limit) break;
+      bytes.resize(std::min(limit, got + 65536));
+    }
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+std::string executable_folder() {
+  std::string path;
+#ifdef __APPLE__
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  path.resize(size);
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return "";
+  path.resize(std::strlen(path.c_str()));
+#else
+  path.resize(4096);
+  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return "";
+  path.resize(static_cast<std::size_t>(n));
+#endif
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+void download(const std::string& url, const std::string& file, const std::function<void()>& wait) {
   // Emptied first, as the shell's redirection would, even if curl is missing.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) ::close(fd);
   pid_t pid =
       spawn({"curl", "-s", "--connect-timeout", "3", "--max-time", "10", url}, file.c_str());
-  if (pid > 0) reap(pid);
+  if (pid <= 0) return;
+  try {
+    for (;;) {
+      int status;
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) return;
+      wait();
+    }
+  } catch (...) {
+    // The game ends now (Ctrl+C): curl goes with it.
+    ::kill(pid, SIGKILL);
+    reap(pid);
+    throw;
+  }
 }
 
 void open_in_browser(const std::string& url) {

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,26 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes) {
   std::wstring wide_dir = utf8_to_utf16(dir);
-  std::wstring wide_path = utf8_to_utf16(path);
+  std::wstring target = utf8_to_utf16(path);
   if (!CreateDirectoryW(wide_dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return false;
   }
-  wchar_t tmp[MAX_PATH];
-  if (GetTempFileNameW(wide_dir.c_str(), L"vqz", 0, tmp) == 0) return false;
-  HANDLE file = CreateFileW(tmp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  // A link is written through: the file it names is the one replaced.
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    HANDLE linked = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (linked == INVALID_HANDLE_VALUE) return false;
+    wchar_t final_path[MAX_PATH * 4];
+    DWORD size = GetFinalPathNameByHandleW(linked, final_path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    CloseHandle(linked);
+    if (size == 0 || size >= MAX_PATH * 4) return false;
+    target.assign(final_path, size);
+  }
+  // One fixed name: a save cut short leaves this one file, and the next save
+  // takes it over.
+  std::wstring tmp = target + L".tmp";
+  HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = file != INVALID_HANDLE_VALUE;
   if (ok) {
@@ -84,13 +98,57 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
     ok = CloseHandle(file) && ok;
   }
   if (ok) {
-    ok = MoveFileExW(tmp, wide_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = MoveFileExW(tmp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
-  if (!ok) DeleteFileW(tmp);
+  if (!ok) DeleteFileW(tmp.c_str());
   return ok;
 }
 
-void download(const std::string& url, const std::string& file) {
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit) {
+  std::wstring wide = utf8_to_utf16(path);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Only a file on disk: not a pipe, not a device such as CON.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return std::nullopt;
+  }
+  std::string bytes;
+  for (;;) {
+    std::size_t got = bytes.size();
+    if (got >= limit) break;
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(limit - got, 1u << 16));
+    bytes.resize(got + want);
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data() + got, want, &read, nullptr)) {
+      CloseHandle(file);
+      return std::nullopt;
+    }
+    bytes.resize(got + read);
+    if (read == 0) break;
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string executable_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? "" : utf16_to_utf8(path.substr(0, slash));
+}
+
+void download(const std::string& url, const std::string& file, const std::function<void()>& wait) {
   // Emptied first, as the shell's redirection would, even if curl is missing.
   std::wstring wide_file = utf8_to_utf16(file);
   HANDLE out = open_inheritable(wide_file.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
@@ -106,6 +164,14 @@ void download(const std::string& url, const std::string& file) {
     command_line += quoted(arg);
   }
 
+  // curl runs in a job that ends with the game: Ctrl+C ends the game from a
+  // thread of its own, and curl must not outlive it.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -115,14 +181,33 @@ void download(const std::string& url, const std::string& file) {
   PROCESS_INFORMATION process = {};
   // No shell: curl is started itself, with the address as one argument.
   if (CreateProcessW(curl.empty() ? nullptr : curl.c_str(), command_line.data(), nullptr, nullptr,
-                     TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-    if (WaitForSingleObject(process.hProcess, kDownloadLimitMs) == WAIT_TIMEOUT) {
+                     TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                     &process)) {
+    if (job) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    ULONGLONG start = GetTickCount64();
+    auto stop = [&] {
       TerminateProcess(process.hProcess, 1);
       WaitForSingleObject(process.hProcess, INFINITE);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      if (job) CloseHandle(job);
+      if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+      CloseHandle(out);
+    };
+    try {
+      while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        if (GetTickCount64() - start >= kDownloadLimitMs) break;
+        wait();
+      }
+    } catch (...) {
+      stop();
+      throw;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    stop();
+    return;
   }
+  if (job) CloseHandle(job);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   CloseHandle(out);
 }

@@ -32,6 +32,8 @@ void MazeLevel::play(Console& con) {
   row_ = data_.start_row;
   col_ = data_.start_col;
   start();
+  // The first move is made by a key pressed while the player sees the map.
+  con.drop_pending_keys();
   while (turn(con) != Turn::kOver) {
   }
 }

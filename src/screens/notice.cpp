@@ -1,12 +1,23 @@
 #include "screens/notice.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "console/encoding.h"
 #include "console/ops.h"
+#include "game/files.h"
+
+// Set by the build: the source tree's pages, and where an install puts them
+// relative to the executable's folder. Unset, the defaults of an install.
+#ifndef VQZ_SOURCE_PAGES
+#define VQZ_SOURCE_PAGES ""
+#endif
+#ifndef VQZ_INSTALLED_PAGES
+#define VQZ_INSTALLED_PAGES "../share/vqz/strings"
+#endif
 
 namespace vqz {
 
@@ -103,6 +114,27 @@ void show_page(Console& con, std::string_view page) {
   con.end_line();
 }
 
+namespace {
+
+// The longest page read: a longer one shows its first MiB.
+constexpr std::size_t kMaxPageBytes = std::size_t{1} << 20;
+
+std::string pages_folder() {
+  // Where the game was unpacked first; then the pages installed with it
+  // (found from the executable, so an install into any prefix finds them),
+  // then those of the source tree it was built from: it runs from any folder.
+  std::string exe = executable_folder();
+  std::string installed = exe.empty() ? "" : exe + "/" + VQZ_INSTALLED_PAGES;
+  for (const std::string& dir :
+       {std::string("./strings"), installed, std::string(VQZ_SOURCE_PAGES)}) {
+    std::error_code error;
+    if (!dir.empty() && std::filesystem::is_directory(dir, error)) return dir;
+  }
+  return "./strings";
+}
+
+}  // namespace
+
 std::string notice_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() + 1);
@@ -120,12 +152,9 @@ std::string notice_text(std::string_view bytes) {
 }
 
 std::string notice_in(int page) {
-  const char* path = page == 1 ? "./strings/notice1.vqz" : "./strings/notice2.vqz";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "";
-  std::ostringstream raw;
-  raw << file.rdbuf();
-  return notice_text(std::move(raw).str());
+  std::string path = pages_folder() + (page == 1 ? "/notice1.vqz" : "/notice2.vqz");
+  std::optional<std::string> read = read_regular_file(path, kMaxPageBytes);
+  return read ? notice_text(*read) : "";
 }
 
 void notice(Console& con) {

@@ -11,11 +11,14 @@ namespace vqz {
 // Reads both announcement files once per opening.
 void notice(Console& con);
 
-// The GBK text of announcement page `page`: ./strings/notice1.vqz for page 1,
-// ./strings/notice2.vqz for any other number, relative to the working
-// directory. Every line of the file ends in "\n" (a CR before it is dropped,
-// a last line without a line end gets one); a missing or unreadable file
-// gives "".
+// The GBK text of announcement page `page`: notice1.vqz for page 1,
+// notice2.vqz for any other number, in ./strings of the working directory;
+// where that folder is missing, in the one installed with the game
+// (share/vqz/strings under the prefix its executable is in), else in the
+// strings folder of the source tree it was built from. Every line of the
+// file ends in "\n" (a CR before it is dropped, a last line without a line
+// end gets one); a missing or unreadable file, or one that is no regular file
+// (a FIFO, a device), gives "". A page longer than 1 MiB is cut there.
 std::string notice_in(int page);
 
 // The page text of an announcement file's bytes, with the line ends as

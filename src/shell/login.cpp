@@ -87,7 +87,9 @@ void read(Console& con) {
   if (ly == 1) {
     // The download blocks; show the loading line before it starts.
     con.flush();
-    downloader(endpoint() + "/vqz/data.txt", kVersionFile);
+    // Waited for in short sleeps of the console, so Ctrl+C ends the game at
+    // once rather than when the download gives up.
+    downloader(endpoint() + "/vqz/data.txt", kVersionFile, [&con] { con.sleep_ms(20); });
     if (first_line(kVersionFile) == "3") news = 1;
   }
   cls(con);

@@ -2,6 +2,7 @@
 // version probe.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -19,8 +20,9 @@ void read(Console& con);
 // plain http or https address, else the one the game was built with.
 std::string endpoint();
 
-// Fetches the version file; replaceable by tests.
-using Downloader = void (*)(const std::string& url, const std::string& file);
+// Fetches the version file (see download in game/files.h); replaceable by tests.
+using Downloader = void (*)(const std::string& url, const std::string& file,
+                            const std::function<void()>& wait);
 extern Downloader downloader;
 
 }  // namespace vqz

@@ -1,19 +1,182 @@
-// The system helpers on POSIX: the version download and the page opener run
-// their programs without a shell, found on PATH. Fake programs stand in.
+// The system helpers against what a POSIX system can put in their way: a
+// save killed half-way, a save file that is a link, pages that are FIFOs or
+// devices, Ctrl+C during the download; and the programs the version download
+// and the page opener start, found on PATH (fake ones stand in).
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "game/files.h"
+#include "game/savecode.h"
+#include "screens/notice.h"
 #include "support.h"
 
 namespace vqz {
 namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFiles : public testing::GameTest {
+ protected:
+  static std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(PosixFiles, SavesKilledHalfWayLeaveNoLitter) {
+  // kill -9 at any moment of a save, many times over; then one more save.
+  for (int trial = 0; trial < 100; ++trial) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      bool told = false;
+      for (;;) {
+        replace_file(kSaveDir, kSavePath, "Qaaa");
+        if (!told && ::write(ready[1], "x", 1) == 1) told = true;
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    // Killed somewhere inside one of its saves.
+    for (int spin = 0; spin < trial * 50; ++spin) ::getppid();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qbbb"));
+  EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
+  EXPECT_EQ(file_bytes(kSavePath), "Qbbb");
+}
+
+TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
+  write_file(kSavePath, "Qold");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A disk that takes two bytes and then refuses; a save that kept trying
+    // would be ended by the alarm.
+    ::alarm(10);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit two_bytes{2, 2};
+    ::setrlimit(RLIMIT_FSIZE, &two_bytes);
+    ::_exit(replace_file(kSaveDir, kSavePath, "Qnew") ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the save never returned";
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "a failed save reported as done";
+  EXPECT_EQ(file_bytes(kSavePath), "Qold");
+  EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
+}
+
+TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* link_to;  // as the link says it
+    const char* target;   // the file that must receive the code, from the working folder
+    bool target_exists;
+  } cases[] = {
+      {"relative, to a file", "../saves/mine.txt", "saves/mine.txt", true},
+      {"relative, not there yet", "../saves/new.txt", "saves/new.txt", false},
+      {"to a file in the same folder", "real.txt", "file/real.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("file");
+    fs::remove_all("saves");
+    fs::create_directories("file");
+    fs::create_directories("saves");
+    if (c.target_exists) write_file(c.target, "Qold");
+    fs::create_symlink(c.link_to, kSavePath);
+    ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qa0a"));
+    EXPECT_TRUE(fs::is_symlink(kSavePath));
+    EXPECT_EQ(fs::read_symlink(kSavePath), c.link_to);
+    EXPECT_EQ(file_bytes(c.target), "Qa0a");
+    EXPECT_EQ(file_bytes(kSavePath), "Qa0a");
+    EXPECT_FALSE(fs::exists(std::string(c.target) + ".tmp"));
+  }
+}
+
+TEST_F(PosixFiles, PagesThatAreNoRegularFilesShowNothingAndNeverBlock) {
+  struct Case {
+    const char* name;
+    void (*make)(const char* path);
+  } cases[] = {
+      {"FIFO", [](const char* path) { ASSERT_EQ(::mkfifo(path, 0644), 0); }},
+      {"link to /dev/zero", [](const char* path) { fs::create_symlink("/dev/zero", path); }},
+      {"folder", [](const char* path) { fs::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("strings");
+    fs::create_directory("strings");
+    c.make("strings/notice1.vqz");
+    EXPECT_EQ(notice_in(1), "");
+  }
+}
+
+TEST_F(PosixFiles, APageThatIsALinkToAFileIsRead) {
+  write_file("pages/one.vqz", "heading\r\nbody");
+  fs::create_directory("strings");
+  fs::create_symlink("../pages/one.vqz", "strings/notice1.vqz");
+  EXPECT_EQ(notice_in(1), "heading\nbody\n");
+}
+
+TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimit) {
+  write_file("big", std::string(5000, 'x'));
+  EXPECT_EQ(read_regular_file("big", 4096), std::string(4096, 'x'));
+  EXPECT_EQ(read_regular_file("big", 1 << 20), std::string(5000, 'x'));
+  EXPECT_EQ(read_regular_file("missing", 10), std::nullopt);
+}
+
+TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
+  // A curl that would hang for a minute, on the path ahead of the real one.
+  fs::create_directory("bin");
+  write_file("bin/curl", "#!/bin/sh\necho $$ > curl.pid\nexec sleep 60\n");
+  fs::permissions("bin/curl", fs::perms::owner_all);
+  const char* old_path = std::getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  testing::set_env("PATH", (fs::current_path() / "bin").string().append(":").append(saved).c_str());
+  int waits = 0;
+  pid_t curl = 0;
+  try {
+    // The console's short waits; Ctrl+C comes once curl is running.
+    download("http://127.0.0.1:9/vqz/data.txt", "data.txt", [&] {
+      ++waits;
+      std::string pid = file_bytes("curl.pid");
+      if (!pid.empty() && pid.back() == '\n') {
+        curl = std::atoi(pid.c_str());
+        throw ProgramExit{130};
+      }
+    });
+    ADD_FAILURE() << "the download ended by itself";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 130);
+  }
+  testing::set_env("PATH", saved.c_str());
+  EXPECT_GT(waits, 0);
+  ASSERT_GT(curl, 0);
+  // Stopped and reaped: no such process any more.
+  EXPECT_EQ(::kill(curl, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
 
 class SystemHelpers : public testing::GameTest {
  protected:
@@ -41,14 +204,14 @@ TEST_F(SystemHelpers, DownloadRunsCurlBoundedInTimeIntoTheFile) {
   // with no shell to split or expand them.
   fake_program("curl", "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
   write_file("data.txt", "old contents");
-  download("https://example.org/a b;$(x)", "data.txt");
+  download("https://example.org/a b;$(x)", "data.txt", [] {});
   EXPECT_EQ(file_bytes("data.txt"),
             "[-s][--connect-timeout][3][--max-time][10][https://example.org/a b;$(x)]");
 }
 
 TEST_F(SystemHelpers, DownloadWithoutCurlLeavesAnEmptyFile) {
   write_file("data.txt", "3\n");
-  download("https://example.org/vqz/data.txt", "data.txt");  // no curl on PATH
+  download("https://example.org/vqz/data.txt", "data.txt", [] {});  // no curl on PATH
   EXPECT_EQ(file_bytes("data.txt"), "");
 }
 

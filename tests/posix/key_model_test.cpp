@@ -104,7 +104,9 @@ TEST(KeyModel, SetStaysUntilNextWaitAndHeldKeysCount) {
   EXPECT_TRUE(m.down('D'));  // the set of the wait stays after the release
   m.press('A', 60);          // pressed after the wait and held: seen now
   EXPECT_TRUE(m.down('A'));
-  ASSERT_TRUE(m.wait());  // ended by A
+  EXPECT_FALSE(m.wait());  // the poll used it up: A ends no wait
+  m.press('W', 100);
+  ASSERT_TRUE(m.wait());  // ended by W
   EXPECT_TRUE(m.down('A'));
   EXPECT_FALSE(m.down('D'));  // released before this wait
   m.press('S', 200);
@@ -154,7 +156,7 @@ TEST(KeyModel, WithoutReleasesNothingStaysHeld) {
   EXPECT_FALSE(m.down('D'));
 }
 
-TEST(KeyModel, PollsWithoutWaitSeePressesSinceTheWaitAndConsumeDropsThem) {
+TEST(KeyModel, PollsWithoutWaitSeePressesSinceTheWaitAndSpendThem) {
   Model m;
   m.press('D', 0);
   m.press('S', 500);  // still queued after the first wait
@@ -163,9 +165,7 @@ TEST(KeyModel, PollsWithoutWaitSeePressesSinceTheWaitAndConsumeDropsThem) {
   // During a story: Ctrl+Z typed, seen by the poll, and acted on.
   m.press('Z', 1000, true);
   EXPECT_TRUE(m.down(vk::kCtrl) && m.down('Z'));
-  m.consume(vk::kCtrl);
-  m.consume('Z');
-  EXPECT_FALSE(m.down('Z'));
+  EXPECT_TRUE(m.down('Z'));  // still down for the other polls before the wait
   // The next wait ends with the queued S, not with the Ctrl+Z.
   ASSERT_TRUE(m.wait());
   EXPECT_TRUE(m.down('S'));
@@ -190,6 +190,88 @@ TEST(KeyModel, KeysWithoutACodeEndAWait) {
   Model m;
   m.press(vk::kOther, 0);
   EXPECT_TRUE(m.wait());
+}
+
+TEST(KeyModel, OnePressOneEffect) {
+  // The menu: 0 ends the wait, and 9, pressed during the save line's second,
+  // is seen by the poll after it: it opens the achievements list, and the
+  // list waits for a key of the player's own.
+  struct Case {
+    const char* name;
+    bool held_tracked;
+    bool release_9;
+    bool down_9_at_the_list;  // when the list's own key comes
+  } cases[] = {{"plain terminal", false, false, false},
+               {"kitty, 9 let go", true, true, false},
+               {"kitty, 9 still held", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.track_held(c.held_tracked);
+    m.press('0', 0);
+    ASSERT_TRUE(m.wait());
+    m.press('9', 400);
+    if (c.release_9) m.release('9', 480);
+    EXPECT_TRUE(m.down('0'));
+    EXPECT_TRUE(m.down('9'));
+    EXPECT_FALSE(m.wait());
+    m.press('X', 3000);
+    ASSERT_TRUE(m.wait());
+    EXPECT_TRUE(m.down('X'));
+    EXPECT_EQ(m.down('9'), c.down_9_at_the_list);
+  }
+}
+
+TEST(KeyModel, PressesAfterTheBurstSeenByLaterPollsAreSpentAndTheOthersStay) {
+  Model m;
+  m.press('D', 0);
+  ASSERT_TRUE(m.wait());
+  m.press('S', 200);
+  m.press('W', 300);
+  EXPECT_TRUE(m.down('D'));  // the wait's own key: not used up by polls
+  EXPECT_TRUE(m.down('S'));
+  ASSERT_TRUE(m.wait());  // W, which no poll asked for
+  EXPECT_TRUE(m.down('W'));
+  EXPECT_FALSE(m.down('S'));
+  EXPECT_FALSE(m.wait());
+}
+
+TEST(KeyModel, DroppedKeysEndNoWaitButHeldOnesStillCount) {
+  // Pressed during a countdown; then the level draws its first map.
+  Model m;
+  m.track_held(true);
+  m.press('5', 0);
+  ASSERT_TRUE(m.wait());
+  m.release('5', 50);
+  m.press('A', 100);
+  m.release('A', 150);
+  m.press('S', 200);
+  m.release('S', 250);
+  m.press('D', 2900);  // still held when the map shows
+  m.drop_pending();
+  EXPECT_FALSE(m.down('5'));
+  EXPECT_FALSE(m.down('A'));
+  EXPECT_FALSE(m.down('S'));
+  m.press('W', 3500);     // while the map shows
+  ASSERT_TRUE(m.wait());  // D, held all the while, is still the first move
+  EXPECT_TRUE(m.down('D'));
+  EXPECT_FALSE(m.down('A'));
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('W'));
+  EXPECT_FALSE(m.wait());
+}
+
+TEST(KeyModel, WithoutReleasesDroppedKeysAreAllGone) {
+  Model m;
+  m.press('1', 0);
+  ASSERT_TRUE(m.wait());
+  m.press('A', 100);
+  m.press('D', 2900);
+  m.drop_pending();
+  EXPECT_FALSE(m.down('A'));
+  EXPECT_FALSE(m.down('D'));
+  EXPECT_FALSE(m.down('1'));
+  EXPECT_FALSE(m.wait());
 }
 
 TEST(KeyModel, QueueIsBounded) {

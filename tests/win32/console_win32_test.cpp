@@ -223,6 +223,49 @@ TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
   EXPECT_EQ(win.positions("ReadConsoleInputW").size(), 5u);
 }
 
+TEST(Win32Console, APressAPollActedOnAfterTheWaitEndsNoLaterWait) {
+  // The menu: 0 ends its wait, the save line shows for a second, and 9,
+  // pressed meanwhile and still held, opens the achievements list. Its
+  // auto-repeat must not close the list: only a press of the player's own does.
+  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+  FakeWin32 win;
+  win.events = {FakeWin32::key_event('0', true)};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->wait_key();
+  con->sleep_ms(1000);
+  win.key_state['9'] = kDown;
+  ASSERT_TRUE(con->key_down('9'));
+  win.events = {FakeWin32::key_event('9', true), FakeWin32::key_event('9', true),
+                FakeWin32::key_event('9', false), FakeWin32::key_event('9', true),
+                FakeWin32::key_event('X', true)};
+  con->wait_key();
+  EXPECT_EQ(win.events.size(), 1u);  // ended by 9 pressed anew, after it went up
+  // Let go before the next wait: its next press counts at once.
+  win.key_state['9'] = 0;
+  con->sleep_ms(1000);
+  win.key_state['S'] = kDown;
+  ASSERT_TRUE(con->key_down('S'));
+  win.key_state['S'] = 0;
+  win.events = {FakeWin32::key_event('S', true), FakeWin32::key_event('X', true)};
+  con->wait_key();
+  EXPECT_EQ(win.events.size(), 1u);
+}
+
+TEST(Win32Console, AKeyHeldFromTheWaitStillRepeats) {
+  // D held in a level: its auto-repeat ends every turn's wait, even when the
+  // poll comes after a sleep.
+  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+  FakeWin32 win;
+  win.key_state['D'] = kDown;
+  win.events = {FakeWin32::key_event('D', true), FakeWin32::key_event('D', true)};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->wait_key();
+  con->sleep_ms(500);
+  ASSERT_TRUE(con->key_down('D'));
+  con->wait_key();
+  EXPECT_TRUE(win.events.empty());
+}
+
 TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
   FakeWin32 win;
   win.in_is_console = false;
@@ -276,12 +319,12 @@ TEST(Win32Console, NoticeIsAMessageBoxOwnedByTheConsoleWindow) {
   ASSERT_EQ(win.boxes.size(), 1u);
   EXPECT_EQ(win.boxes[0].owner, FakeWin32::kWindow);
   EXPECT_EQ(win.boxes[0].type, static_cast<UINT>(MB_ICONERROR | MB_OK));
-  // "该功能暂未实现,敬请期待!" and "敬请期待" in GBK (iconv).
-  EXPECT_EQ(win.boxes[0].text,
-            "\xB8\xC3\xB9\xA6\xC4\xDC\xD4\xDD\xCE\xB4\xCA\xB5\xCF\xD6,"
-            "\xBE\xB4\xC7\xEB\xC6\xDA\xB4\xFD!");
-  EXPECT_EQ(win.boxes[0].title, "\xBE\xB4\xC7\xEB\xC6\xDA\xB4\xFD");
-  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("MessageBoxA").at(0));
+  // UTF-16, so the text shows right whatever the ANSI code page (MessageBoxA
+  // with GBK bytes garbles it everywhere but code page 936).
+  EXPECT_EQ(win.boxes[0].text, L"该功能暂未实现,敬请期待!");
+  EXPECT_EQ(win.boxes[0].title, L"敬请期待");
+  EXPECT_TRUE(win.positions("MessageBoxA").empty());
+  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("MessageBoxW").at(0));
 }
 
 TEST(Win32Console, LeavesTheConsoleInTheColoursItFoundAndShowsWhatIsLeft) {

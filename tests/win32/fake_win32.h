@@ -49,7 +49,7 @@ class FakeWin32 : public Win32Calls {
   std::vector<COORD> cursor;
   struct Box {
     HWND owner;
-    std::string text, title;
+    std::wstring text, title;
     UINT type;
   };
   std::vector<Box> boxes;
@@ -201,8 +201,8 @@ class FakeWin32 : public Win32Calls {
     }
     return TRUE;
   }
-  int MessageBoxA(HWND owner, const char* text, const char* title, UINT type) override {
-    calls.push_back("MessageBoxA");
+  int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* title, UINT type) override {
+    calls.push_back("MessageBoxW");
     boxes.push_back({owner, text, title, type});
     return IDOK;
   }

@@ -1,5 +1,7 @@
 // The save file and the version download on Windows, in a working directory
 // of the test's own.
+#include <windows.h>
+
 #include <filesystem>
 
 #include "game/files.h"
@@ -40,7 +42,7 @@ TEST_F(Win32Files, FailedDownloadLeavesTheFileEmpty) {
   write_file("data.txt", "3\n");
   // Nothing listens on the discard port here (and wine has no curl at all):
   // either way the old answer must not survive.
-  download("http://127.0.0.1:9/vqz/data.txt", "data.txt");
+  download("http://127.0.0.1:9/vqz/data.txt", "data.txt", [] { Sleep(20); });
   EXPECT_TRUE(std::filesystem::exists("data.txt"));
   EXPECT_EQ(file_bytes("data.txt"), "");
 }
