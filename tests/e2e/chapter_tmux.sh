@@ -4,7 +4,9 @@
 # then levels 1 to 7 in turn, each won its easy way; the energy gun bought
 # with the 60 coins of six wins, since level 7 needs it. After each first win
 # the save file holds the new code; at the end progress 7, and the main menu
-# shows the chapter passed.
+# shows the chapter passed. Longer stories are cut short with Ctrl+Z, as the
+# level select advises, which keeps the run within a minute or so (the
+# countdowns alone take 21 seconds).
 # Usage: bash tests/e2e/chapter_tmux.sh /abs/path/to/vqz   (from the repository root)
 # STOP_AFTER=N ends with a pass once level N is won (the gun is bought after 6).
 set -euo pipefail
@@ -13,12 +15,8 @@ e2e_init_tmux "$@"
 
 STOP_AFTER=${STOP_AFTER:-7}
 
-# The save code after N first wins: N × 10 coins, N levels cleared, no
-# achievement, nothing bought; after the gun and level 7, 20 coins and the gun.
-progress_char() { printf %s "0abcdefg" | cut -c$(($1 + 1)); }
-saved_after() { printf '%s%s00' "$(coin_char "$1")" "$(progress_char "$1")"; }
-
-# Level N won: the save file holds CODE; a key back to the main menu.
+# Level N won for the first time: the save file holds CODE (its coins, N
+# levels cleared, no achievement, nothing bought); a key back to the main menu.
 won() {
   expect_saved "$2"
   press x
@@ -51,9 +49,9 @@ walk "1 8" SSSSSSAAAWAAAA "6 1"
 wait_for "钥匙:还想抓住我?没门!!!!!"
 walk "6 1" DDDDSSAAA "8 2"
 press a
-cut_story "你虽然没有带来钥匙,但门看在你很努力的份上"
+cut_story "你虽然没有带来钥匙"
 wait_for "恭喜获得:[金币]x10"
-won 1 "$(saved_after 1)"
+won 1 "$(coin_char 1)a00"
 
 # Level 2: W at (1, 1) goes through the illusion to (9, 1); T is the /tp
 # command to (9, 10), above the door; D there goes through the hole.
@@ -61,13 +59,13 @@ open_level 2 "简单模式"
 wait_for "任务1:不要向左走!"
 wait_player "1 1"
 press w
-cut_story "你想起了在家里打游戏玩坑图时的情景"
+cut_story "你想起了在家里"
 wait_for "按任意键继续游戏"
 press x
 wait_for "任务2:不要向右走!(提示:和MC指令有关)"
 wait_player "9 1"
 press t
-cut_story "因为一直被坑,你非常气恼,打算开指令过关"
+cut_story "因为一直被坑"
 wait_for "按任意键继续游戏"
 press x
 wait_for "任务3:不要进门!"
@@ -75,7 +73,7 @@ wait_player "9 10"
 press d
 wait_for "你发现墙上有一个洞,你钻了过去,眼前豁然开朗"
 wait_for "恭喜获得:[金币]x10"
-won 2 "$(saved_after 2)"
+won 2 "$(coin_char 2)b00"
 
 # Level 3: the sweet candy at (3, 1) reveals the stone at (10, 1); down to it
 # past the poisoned candy (8, 4), and 137 typed as the password.
@@ -84,7 +82,7 @@ wait_for "你在起点处发现一张纸条:你只有1次机会输入密码"
 wait_player "1 1"
 walk "1 1" S "2 1"
 press s
-cut_story "你发现了一颗糖果,你觉得应该挺好吃的"
+cut_story "你发现了一颗糖果"
 wait_for "按任意键继续游戏"
 press x
 wait_player "3 1"
@@ -95,9 +93,9 @@ wait_for "你用手触碰上面的符文,一个显示屏凭空出现"
 # keys typed meanwhile as key presses; the line read shows the cursor.
 until_true pane_flag_is cursor_flag 1 || fail "no line read after the stone scene"
 type_line 137
-cut_story "你输完密码,石头上突然出现一条裂痕,你掉了下去"
+cut_story "你输完密码,石头上"
 wait_for "恭喜获得:[金币]x10"
-won 3 "$(saved_after 3)"
+won 3 "$(coin_char 3)c00"
 
 # Level 4: the code 1, 1, 3, each typed with a step left, stops the spikes
 # closing in; five more steps left reach the door (7, 1).
@@ -114,7 +112,7 @@ walk "7 6" AAAA "7 2"
 press a
 wait_for "你赶紧抓住机会向大门跑去,你进入了一片黑暗中......"
 wait_for "恭喜获得:[金币]x10"
-won 4 "$(saved_after 4)"
+won 4 "$(coin_char 4)d00"
 
 # Level 5, in the dark: down column 1 through the false wall (7, 1) to the
 # flashlight (8, 1), which places the key at (1, 10); the key opens the wall
@@ -127,9 +125,9 @@ walk "8 1" WWDDWWDWDDDWWDDD "1 10"
 wait_for "快去寻找通关的大门吧!"
 walk "1 10" AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDW "2 28"
 press w
-cut_story "在你的不懈努力下,终于找到了这个矩阵的出口"
+cut_story "在你的不懈努力下"
 wait_for "恭喜获得:[金币]x10"
-won 5 "$(saved_after 5)"
+won 5 "$(coin_char 5)e00"
 
 # Level 6: down the left, then along row 8 through the false walls to (8, 12)
 # above the lift's door; S enters the lift, which goes down in three frames.
@@ -139,7 +137,7 @@ walk "1 1" SSSDSSDSSDDDDDDDDD "8 12"
 press s
 wait_player "11 12"
 wait_for "恭喜获得:[金币]x10"
-won 6 "$(saved_after 6)"
+won 6 "$(coin_char 6)f00"
 
 # Sixty coins buy the energy gun, without which level 7 sends the player back.
 buy_gun
@@ -147,7 +145,10 @@ buy_gun
 # Level 7: rule 1 broken on the yellow bullet (13, 18), which sets the
 # ammunition to -2147483646; the boss wakes on the way to (20, 27). Rule 3
 # broken by one shot: Ctrl+A steps to (20, 26), two columns right of the
-# boss, and hits; the ammunition -2147483647 runs over to the largest.
+# boss, and hits; the ammunition -2147483647 runs over to the largest. The
+# monster moves every turn, and the route it never lands on spends some turns
+# against walls (the small letters), told apart by the ammunition line that
+# each turn writes once.
 open_level 7 "简单模式"
 count_turns "剩余弹药:"
 next_turn
@@ -160,9 +161,10 @@ wait_for "规则3:不要攻击boss!"
 press_ctrl a
 wait_for "剩余弹药:9223372036854775807"
 wait_player "20 26"
-cut_story "正当你为子弹变成负数而懊恼的时候"
+cut_story "正当你为子弹变成负数"
 wait_for "恭喜通关啾啾迷阵记v1.0.0所有关卡"
 wait_for "恭喜获得:[金币]x20"
+# The chapter's first win: 20 coins, seven levels cleared, the gun.
 expect_saved "$(coin_char 2)g01"
 press x
 wait_for "第一章节:矩阵探秘(已通关)"

@@ -199,11 +199,11 @@ play_level1() {
   wait_player "1 1"
 }
 
-# cut_story TEXT: once TEXT, from the first line of a story, shows, Ctrl+Z
-# cuts the story short; the turn that started it has made its own Ctrl+Z
-# poll by then. The story takes the press for itself, so it does not also
-# end the key wait that follows; a story is cut only where it has seconds
-# left to play when TEXT shows.
+# cut_story TEXT: once TEXT shows, Ctrl+Z cuts the story short. The story
+# takes the press for itself: neither the key wait after it nor the rest of
+# the turn sees it. Sent before the story starts, it would leave the level;
+# sent after it ends, it would end the key wait. So TEXT comes from the
+# story's first line, and only stories with seconds still to play are cut.
 cut_story() {
   wait_for "$1"
   press_ctrl z

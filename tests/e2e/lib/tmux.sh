@@ -55,8 +55,8 @@ pane_flag_is() { [ "$(pane_flag "$1")" = "$2" ]; }
 # count_turns TEXT: from now on the turns a level draws are counted in the
 # pane's output, by TEXT, which each turn writes once (a hint, a header); a
 # step that changes nothing on screen is then told by its turn. Call it
-# before the level's first turn is drawn; next_turn waits for each turn in
-# turn, the first one included.
+# before the level's first turn is drawn; next_turn waits for the next turn,
+# the first one included.
 count_turns() {
   TURN_TEXT=$1
   TURNS=0
