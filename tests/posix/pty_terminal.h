@@ -1,0 +1,184 @@
+// A terminal for the terminal backend to run in: a pseudo-terminal pair whose
+// backend side (the slave) the console is handed as its terminal, standard
+// input and standard output, and whose player side (the master) the test
+// types on and reads the screen's bytes from.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "console/console_posix.h"
+
+namespace vqz {
+
+// How long the backend may take to answer before a test fails. Only a broken
+// backend waits it out.
+constexpr int kPatienceMs = 5000;
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(int rows = 24, int cols = 80) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    set_size(rows, cols);
+    tcgetattr(slave_, &player_settings_);
+    reader_ = std::thread([this] { read_screen(); });
+  }
+
+  ~PtyTerminal() {
+    stop_reading();
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+  }
+
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  int slave() const { return slave_; }
+
+  // The backend over this terminal; keys in the legacy mode unless said.
+  TerminalSetup setup(TerminalSetup::Keys keys = TerminalSetup::Keys::kLegacy) const {
+    TerminalSetup s;
+    s.tty = s.in = s.out = slave_;
+    s.keys = keys;
+    return s;
+  }
+
+  // Starts the backend and answers its start-up queries with `answer`, as the
+  // terminal does once it has read them.
+  std::unique_ptr<Console> start(TerminalSetup s, std::string_view answer = "\x1b[?62;c") {
+    auto made = std::async(std::launch::async, [s] { return make_terminal_console(s); });
+    if (shows("\x1b[c")) type(answer);
+    return made.get();
+  }
+
+  // The player types `bytes`.
+  void type(std::string_view bytes) {
+    ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
+    (void)ignored;
+  }
+
+  // Waits until the backend has written `want` after what earlier calls
+  // found; true if it came within `timeout_ms`. What it wrote up to there is
+  // then `passed()`.
+  bool shows(std::string_view want, int timeout_ms = kPatienceMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto found = [&] { return seen_.find(want, pos_) != std::string::npos; };
+    if (!changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), found)) return false;
+    std::size_t at = seen_.find(want, pos_) + want.size();
+    passed_ = seen_.substr(pos_, at - pos_);
+    pos_ = at;
+    return true;
+  }
+  const std::string& passed() const { return passed_; }
+
+  // Everything the backend wrote so far, after what shows() found.
+  std::string rest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_.substr(pos_);
+  }
+
+  // The window changes size; the kernel tells the terminal's foreground
+  // programs, which here is the test itself.
+  void resize(int rows, int cols) {
+    set_size(rows, cols);
+    raise(SIGWINCH);
+  }
+
+  termios settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  const termios& player_settings() const { return player_settings_; }
+
+  // Waits until the terminal is in its line mode (or out of it).
+  bool line_mode_is(bool on) {
+    for (int i = 0; i < kPatienceMs; ++i) {
+      if (((settings().c_lflag & ICANON) != 0) == on) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // Bytes typed that no program has read.
+  int unread_input() const {
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+
+  // The terminal goes away (its window closed).
+  void hang_up() {
+    stop_reading();
+    ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  void set_size(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  void read_screen() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen_.append(buf, static_cast<std::size_t>(n));
+      changed_.notify_all();
+    }
+  }
+
+  void stop_reading() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios player_settings_{};
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string seen_;
+  std::size_t pos_ = 0;
+  std::string passed_;
+};
+
+// Runs `call` (a blocking console call) beside the test, which plays the
+// terminal meanwhile; get() fails the test rather than hang.
+template <typename Call>
+auto beside(Call call) {
+  return std::async(std::launch::async, std::move(call));
+}
+
+template <typename T>
+bool done_in_time(std::future<T>& f) {
+  return f.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready;
+}
+
+}  // namespace vqz
