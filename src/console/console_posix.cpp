@@ -487,12 +487,10 @@ class TerminalConsole : public Console, public ConsoleWindow {
   }
 
   void leave_line_mode() {
-    // Whole lines typed after this one (a paste) are read while the terminal
-    // still hands them out line by line: they are lines, not key presses.
-    while (readable(in_) && read_input()) {
-    }
     tcsetattr(tty_, TCSANOW, &raw_);
-    // What was typed of a line not ended yet is readable now.
+    // What was typed after this line (a paste of two, or the start of the
+    // next) has been echoed as text already, and is readable now: it is kept
+    // for the next line read, not decoded as key presses.
     while (readable(tty_)) {
       char buf[512];
       ssize_t n = ::read(tty_, buf, sizeof buf);
