@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "console/console_posix.h"
 
@@ -124,10 +128,12 @@ class PtyTerminal {
     return n;
   }
 
+  void close_player_side_in_child() { ::close(master_); }
+
   // The terminal goes away (its window closed).
   void hang_up() {
     stop_reading();
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
     master_ = -1;
   }
 
@@ -169,16 +175,73 @@ class PtyTerminal {
   std::string passed_;
 };
 
-// Runs `call` (a blocking console call) beside the test, which plays the
-// terminal meanwhile; get() fails the test rather than hang.
-template <typename Call>
-auto beside(Call call) {
-  return std::async(std::launch::async, std::move(call));
+// Runs `game` in a process of its own over the terminal (which a test can
+// then stop, continue, or hang up on); its result is the exit status.
+template <typename Game>
+pid_t run_game_process(PtyTerminal& term, Game game) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Only the test holds the player's side, so that closing it hangs up.
+  term.close_player_side_in_child();
+  // A process group of its own, whose parent is in the session: stopping
+  // it is allowed.
+  setpgid(0, 0);
+  _exit(game());
 }
 
+// The exit status of `pid` (or -1), once it has ended; one that does not end
+// in time is killed.
+inline int exit_status(pid_t pid) {
+  for (int i = 0; i < kPatienceMs; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A blocking console call run beside the test, which plays the terminal
+// meanwhile. A call that does not end in time is a failure; the terminal then
+// hangs up, which ends it, so that a broken backend fails the test instead of
+// hanging it.
 template <typename T>
-bool done_in_time(std::future<T>& f) {
-  return f.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready;
+class Beside {
+ public:
+  template <typename Call>
+  Beside(PtyTerminal& term, Call call) : term_(term), future_(std::async(std::launch::async, std::move(call))) {}
+  ~Beside() {
+    if (future_.valid() && !ends()) ADD_FAILURE() << "a console call did not end";
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+
+  // Whether the call ends in time; hangs up when it does not.
+  bool ends() {
+    if (future_.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready) return true;
+    term_.hang_up();
+    future_.wait();
+    return false;
+  }
+  // Whether the call is still going after `ms` milliseconds.
+  bool still_going_after(int ms) {
+    return future_.wait_for(std::chrono::milliseconds(ms)) == std::future_status::timeout;
+  }
+  // The call's result (or its exception), once it has ended.
+  T get() {
+    ends();
+    return future_.get();
+  }
+
+ private:
+  PtyTerminal& term_;
+  std::future<T> future_;
+};
+
+template <typename Call>
+auto beside(PtyTerminal& term, Call call) {
+  return Beside<decltype(call())>(term, std::move(call));
 }
 
 }  // namespace vqz

@@ -2,8 +2,6 @@
 // the start-up queries and their answers, typed lines and the terminal's line
 // mode, redraws after a resize and a suspension, the message box, and what is
 // left of the terminal when the game ends.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "console/console.h"
@@ -18,16 +16,6 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kMainScreen[] = "\x1b[?1049l";
 
-// A blocking call of the backend that must end; when it does not, the
-// terminal hangs up, which ends it, and the test fails.
-#define EXPECT_ENDS(term, future)                                      \
-  do {                                                                 \
-    if (!done_in_time(future)) {                                       \
-      ADD_FAILURE() << "the backend did not answer in time: " #future; \
-      (term).hang_up();                                                \
-    }                                                                  \
-  } while (0)
-
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
@@ -40,30 +28,30 @@ bool same_settings(const termios& a, const termios& b) {
 // and none of the answer becomes part of the first typed line.
 TEST(TerminalPty, ALateDeviceAttributesAnswerIsWaitedForAndNeverTyped) {
   PtyTerminal term;
-  auto made = beside([&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  auto made = beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
   ASSERT_TRUE(term.shows("\x1b[?u"));
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type("\x1b[?0u");
   // Not done yet: the device attributes have not come.
   EXPECT_FALSE(term.shows("\x1b[>", 100));
   term.type(kAnswer);
-  EXPECT_ENDS(term, made);
+  EXPECT_TRUE(made.ends());
   std::unique_ptr<Console> con = made.get();
   EXPECT_TRUE(term.shows("\x1b[>11u"));  // the kitty flags pushed
 
   // The line read pops them and asks again; the answer is waited for.
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
   term.type(kAnswer);
   ASSERT_TRUE(term.shows(kCursorShown));
   term.type("Q000\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
 
-  auto ended = beside([&] { con.reset(); });
+  auto ended = beside(term, [&] { con.reset(); });
   ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
   term.type(kAnswer);
-  EXPECT_ENDS(term, ended);
+  EXPECT_TRUE(ended.ends());
 }
 
 // A terminal that answers only after the backend gave up waiting: the answer
@@ -74,19 +62,19 @@ TEST(TerminalPty, AnAnswerAfterTheWaitIsNoPartOfATypedLine) {
   setup.reply_timeout_ms = 20;
   std::unique_ptr<Console> con = make_terminal_console(setup);
   term.type(kAnswer);
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   term.type("Q000\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
 }
 
 TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored) {
   PtyTerminal term;
-  auto made = beside([&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  auto made = beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type("\x03");
-  EXPECT_ENDS(term, made);
+  EXPECT_TRUE(made.ends());
   try {
     made.get();
     ADD_FAILURE() << "the game went on after Ctrl+C";
@@ -110,14 +98,14 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
 
-    auto line = beside([&] { return con->read_line(); });
+    auto line = beside(term, [&] { return con->read_line(); });
     ASSERT_TRUE(term.shows(kCursorShown));
     termios cooked = term.settings();
     EXPECT_EQ(cooked.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
     EXPECT_EQ(cooked.c_cc[VSUSP], term.player_settings().c_cc[VSUSP]);  // Ctrl+Z suspends
     EXPECT_EQ(cooked.c_cc[VINTR], term.player_settings().c_cc[VINTR]);
     term.type("Q0\x7f" "000\r");  // with the terminal's own editing
-    EXPECT_ENDS(term, line);
+    EXPECT_TRUE(line.ends());
     EXPECT_EQ(line.get(), "Q000");
     EXPECT_TRUE(term.shows(kCursorHidden));
     EXPECT_EQ(term.settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -131,13 +119,13 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
 TEST(TerminalPty, ALineTypedAheadStaysALine) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
-  auto first = beside([&] { return con->read_line(); });
+  auto first = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   term.type("Q000\r0\r");
-  EXPECT_ENDS(term, first);
+  EXPECT_TRUE(first.ends());
   EXPECT_EQ(first.get(), "Q000");
-  auto second = beside([&] { return con->read_line(); });
-  EXPECT_ENDS(term, second);
+  auto second = beside(term, [&] { return con->read_line(); });
+  EXPECT_TRUE(second.ends());
   EXPECT_EQ(second.get(), "0");
 }
 
@@ -147,15 +135,29 @@ TEST(TerminalPty, TextTypedBeforeALineReadIsTheStartOfTheLine) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   term.type("Q0");
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   EXPECT_TRUE(term.shows("Q0"));
   term.type("00\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
   // No key press was seen.
   EXPECT_FALSE(con->key_down('Q'));
   EXPECT_FALSE(con->key_down('0'));
+}
+
+// A whole line typed before the read (Enter comes as CR in raw mode) is the
+// line, and what follows it the start of the next.
+TEST(TerminalPty, AWholeLineTypedBeforeTheReadIsALine) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("Q000\r1");
+  auto line = beside(term, [&] { return con->read_line(); });
+  EXPECT_EQ(line.get(), "Q000");
+  auto next = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("\r");
+  EXPECT_EQ(next.get(), "1");
 }
 
 // Control keys and pasted terminal commands are no part of a line, and the
@@ -165,12 +167,12 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   std::unique_ptr<Console> con = term.start(term.setup());
   con->write("请输入读档码");
   con->end_line();
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   // Ctrl+Z is the terminal's (it suspends the game, and what was typed of the
   // line goes with it), not a character of the line.
   term.type("Q0\x1a""Q000\x1b]2;PWNED\a\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
 
   term.resize(30, 100);
@@ -191,23 +193,23 @@ TEST(TerminalPty, TypedTextShowsInTheColourSetBeforeTheRead) {
   con->write("是否允许游戏访问您的网络?(0否/1是)");
   con->end_line();
   con->set_color(kPlain);
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows("\x1b[0;92m是否允许游戏访问您的网络?(0否/1是)\r\n\x1b[0m"));
   term.type("1\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "1");
 }
 
 TEST(TerminalPty, TheLastLineCountsWithoutALineEnd) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   // Ctrl+D hands out what was typed without a line end; the line goes on.
   term.type("Q000\x04");
-  EXPECT_EQ(line.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_TRUE(line.still_going_after(100));
   term.type("\x04");  // Ctrl+D on its own: the end of input
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
   EXPECT_EQ(con->read_line(), std::nullopt);
 }
@@ -236,25 +238,32 @@ TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
 TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
-  auto waited = beside([&] { con->wait_key(); });
+  auto waited = beside(term, [&] { con->wait_key(); });
   term.type("\x1b");
-  EXPECT_ENDS(term, waited);
+  EXPECT_TRUE(waited.ends());
   EXPECT_TRUE(con->key_down(vk::kEscape));
 }
 
+// The window closes: the game ends with a failure status, and has nothing of
+// its own to say after it.
 TEST(TerminalPty, AHangUpEndsTheGame) {
   PtyTerminal term;
-  std::unique_ptr<Console> con = term.start(term.setup());
-  auto waited = beside([&] { con->wait_key(); });
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->write("第一章节");
+    con->end_line();
+    try {
+      con->wait_key();
+    } catch (const ProgramExit& end) {
+      return end.status == 1 && con->parting_line().empty() ? 0 : 2;
+    }
+    return 3;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
   term.hang_up();
-  ASSERT_TRUE(done_in_time(waited));
-  try {
-    waited.get();
-    ADD_FAILURE() << "the key wait went on without a terminal";
-  } catch (const ProgramExit& end) {
-    EXPECT_EQ(end.status, 1);
-  }
-  EXPECT_EQ(con->parting_line(), "");  // the game said nothing to repeat
+  EXPECT_EQ(exit_status(game), 0);
 }
 
 // Keys typed while the game ends go with it: the player's shell does not
@@ -278,11 +287,11 @@ TEST(TerminalPty, KittyKeyEventsOnTheirWayAtTheEndDoNotReachTheShell) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup(TerminalSetup::Keys::kKitty));
   ASSERT_TRUE(term.shows("\x1b[>11u"));
-  auto ended = beside([&] { con.reset(); });
+  auto ended = beside(term, [&] { con.reset(); });
   ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
   term.type("\x1b[108;1:3u\x1b[115;1:3u");  // keys let go, sent before the pop took hold
   term.type(kAnswer);
-  EXPECT_ENDS(term, ended);
+  EXPECT_TRUE(ended.ends());
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_EQ(term.unread_input(), 0);
 }
@@ -310,14 +319,14 @@ TEST(TerminalPty, AResizeDuringALineReadDrawsTheScreenAtOnce) {
   std::unique_ptr<Console> con = term.start(term.setup());
   con->write("请输入读档码");
   con->end_line();
-  auto line = beside([&] { return con->read_line(); });
+  auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   ASSERT_TRUE(term.shows("请输入读档码"));
   term.resize(40, 120);
   EXPECT_TRUE(term.shows("\x1b[2J"));
   EXPECT_TRUE(term.shows("请输入读档码"));
   term.type("Q000\r");
-  EXPECT_ENDS(term, line);
+  EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
 }
 
@@ -352,14 +361,14 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
   con->clear();
   con->write("设置控制台");
   con->end_line();
-  auto boxed = beside([&] { con->window().message_box("提示", "ab"); });
+  auto boxed = beside(term, [&] { con->window().message_box("提示", "ab"); });
   ASSERT_TRUE(term.shows("\x1b[9;34H"));
   term.resize(10, 30);
   ASSERT_TRUE(term.shows("\x1b[2J"));
   ASSERT_TRUE(term.shows("设置控制台"));
   EXPECT_TRUE(term.shows("\x1b[2;9H"));
   term.type("q");
-  EXPECT_ENDS(term, boxed);
+  EXPECT_TRUE(boxed.ends());
   ASSERT_TRUE(term.shows("\x1b[2J"));
   ASSERT_TRUE(term.shows("设置控制台\r\n"));
   EXPECT_EQ((term.passed() + term.rest()).find("确定"), std::string::npos);
@@ -370,23 +379,14 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
 // runs in a process of its own here, which the test stops and continues.
 TEST(TerminalPty, SuspendAndResume) {
   PtyTerminal term;
-  pid_t game = fork();
-  ASSERT_GE(game, 0);
-  if (game == 0) {
-    // A process group of its own, whose parent is in the session: stopping
-    // it is allowed.
-    setpgid(0, 0);
-    int status = 2;
-    {
-      std::unique_ptr<Console> con = make_terminal_console(term.setup());
-      con->clear();
-      con->write("第一章节");
-      con->end_line();
-      con->wait_key();
-      if (con->key_down('Q')) status = 0;
-    }
-    _exit(status);
-  }
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->clear();
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return con->key_down('Q') ? 0 : 2;
+  });
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type(kAnswer);
   ASSERT_TRUE(term.shows("第一章节"));
@@ -405,9 +405,7 @@ TEST(TerminalPty, SuspendAndResume) {
   EXPECT_TRUE(term.shows("第一章节"));
   EXPECT_TRUE(term.line_mode_is(false));
   term.type("q");
-  ASSERT_EQ(waitpid(game, &status, 0), game);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(exit_status(game), 0);
 }
 
 // --- the last word -----------------------------------------------------------------
