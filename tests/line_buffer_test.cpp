@@ -50,11 +50,18 @@ TEST(TypedLine, TerminalSequencesAndControlCharactersAreLeftOut) {
       {"Q0\x1b]0;x\x1b\\00", "Q000"},
       {"Q0\x1bP1$r\x1b\\00", "Q000"},  // DCS
       // Control keys: Ctrl+Z, Ctrl+A, Tab, Backspace as DEL, a bare CR.
-      {"Q0\x1a""00", "Q000"},
+      {"Q0\x1a"
+       "00",
+       "Q000"},
       {"\x01Q\t000\x7f\r", "Q000"},
       // C1 controls as UTF-8: CSI (U+009B) with its sequence, NEL (U+0085).
-      {"Q\xc2\x9b""31m000\xc2\x85", "Q000"},
-      {"Q0\xc2\x9d""2;t\xc2\x9c""00", "Q000"},  // OSC ended by ST
+      {"Q\xc2\x9b"
+       "31m000\xc2\x85",
+       "Q000"},
+      {"Q0\xc2\x9d"
+       "2;t\xc2\x9c"
+       "00",
+       "Q000"},  // OSC ended by ST
   };
   for (const Case& c : cases) EXPECT_EQ(plain_line(c.typed), c.kept) << c.typed;
 }

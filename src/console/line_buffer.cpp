@@ -20,7 +20,8 @@ constexpr char kEsc = '\x1b';
 
 bool is_c1(std::string_view s, std::size_t i) {
   return i + 1 < s.size() && static_cast<unsigned char>(s[i]) == 0xC2 &&
-         static_cast<unsigned char>(s[i + 1]) >= 0x80 && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+         static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
 // Skips a control string (OSC, DCS, ...) from `i`, just past its content:

@@ -57,7 +57,8 @@ void ScreenOutput::overlay(std::string_view utf8) {
 
 void ScreenOutput::redraw(std::string_view overlay_utf8) {
   flush();
-  safe_write(fd_, synchronized("\x1b[0m\x1b[H\x1b[2J" + log_ + sgr(shown_attr_) + encode(overlay_utf8)));
+  safe_write(fd_,
+             synchronized("\x1b[0m\x1b[H\x1b[2J" + log_ + sgr(shown_attr_) + encode(overlay_utf8)));
 }
 
 std::string ScreenOutput::last_line() const { return encode(line_.empty() ? last_line_ : line_); }

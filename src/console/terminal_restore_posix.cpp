@@ -38,7 +38,7 @@ struct Restore {
 
 Restore g_restore{};
 int g_wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_winch = 0;   // the window changed size
+volatile sig_atomic_t g_winch = 0;    // the window changed size
 volatile sig_atomic_t g_resumed = 0;  // the game came back from a suspension
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,

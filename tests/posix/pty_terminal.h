@@ -5,14 +5,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,8 +22,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "console/console_posix.h"
 
@@ -210,7 +208,8 @@ template <typename T>
 class Beside {
  public:
   template <typename Call>
-  Beside(PtyTerminal& term, Call call) : term_(term), future_(std::async(std::launch::async, std::move(call))) {}
+  Beside(PtyTerminal& term, Call call)
+      : term_(term), future_(std::async(std::launch::async, std::move(call))) {}
   ~Beside() {
     if (future_.valid() && !ends()) ADD_FAILURE() << "a console call did not end";
   }
@@ -219,7 +218,8 @@ class Beside {
 
   // Whether the call ends in time; hangs up when it does not.
   bool ends() {
-    if (future_.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready) return true;
+    if (future_.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready)
+      return true;
     term_.hang_up();
     future_.wait();
     return false;

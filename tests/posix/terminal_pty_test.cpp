@@ -28,7 +28,8 @@ bool same_settings(const termios& a, const termios& b) {
 // and none of the answer becomes part of the first typed line.
 TEST(TerminalPty, ALateDeviceAttributesAnswerIsWaitedForAndNeverTyped) {
   PtyTerminal term;
-  auto made = beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  auto made =
+      beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
   ASSERT_TRUE(term.shows("\x1b[?u"));
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type("\x1b[?0u");
@@ -71,7 +72,8 @@ TEST(TerminalPty, AnAnswerAfterTheWaitIsNoPartOfATypedLine) {
 
 TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored) {
   PtyTerminal term;
-  auto made = beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  auto made =
+      beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type("\x03");
   EXPECT_TRUE(made.ends());
@@ -104,7 +106,9 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
     EXPECT_EQ(cooked.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
     EXPECT_EQ(cooked.c_cc[VSUSP], term.player_settings().c_cc[VSUSP]);  // Ctrl+Z suspends
     EXPECT_EQ(cooked.c_cc[VINTR], term.player_settings().c_cc[VINTR]);
-    term.type("Q0\x7f" "000\r");  // with the terminal's own editing
+    term.type(
+        "Q0\x7f"
+        "000\r");  // with the terminal's own editing
     EXPECT_TRUE(line.ends());
     EXPECT_EQ(line.get(), "Q000");
     EXPECT_TRUE(term.shows(kCursorHidden));
@@ -171,7 +175,9 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   ASSERT_TRUE(term.shows(kCursorShown));
   // Ctrl+Z is the terminal's (it suspends the game, and what was typed of the
   // line goes with it), not a character of the line.
-  term.type("Q0\x1a""Q000\x1b]2;PWNED\a\r");
+  term.type(
+      "Q0\x1a"
+      "Q000\x1b]2;PWNED\a\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
 
@@ -219,7 +225,8 @@ TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   const char kInput[] = "Q000\n0";
-  ASSERT_EQ(::write(pipe_fds[1], kInput, sizeof kInput - 1), static_cast<ssize_t>(sizeof kInput - 1));
+  ASSERT_EQ(::write(pipe_fds[1], kInput, sizeof kInput - 1),
+            static_cast<ssize_t>(sizeof kInput - 1));
   ::close(pipe_fds[1]);
   TerminalSetup setup = term.setup();
   setup.in = pipe_fds[0];
@@ -339,12 +346,12 @@ TEST(MessageBoxFrame, CentredInTheWindowAtEachSize) {
     auto at = [&](int row) {
       return "\x1b[" + std::to_string(top + row) + ";" + std::to_string(left) + "H";
     };
-    return at(0) + frame + "+------------+" +                        //
-           at(1) + "|" + title + " 提示       " + frame + "|" +      //
-           at(2) + "+------------+" +                                //
-           at(3) + "|            |" +                                //
-           at(4) + "|  (X) ab    |" +                                //
-           at(5) + "|  [ 确定 ]  |" +                                //
+    return at(0) + frame + "+------------+" +                    //
+           at(1) + "|" + title + " 提示       " + frame + "|" +  //
+           at(2) + "+------------+" +                            //
+           at(3) + "|            |" +                            //
+           at(4) + "|  (X) ab    |" +                            //
+           at(5) + "|  [ 确定 ]  |" +                            //
            at(6) + "+------------+" + "\x1b[0;92m";
   };
   EXPECT_EQ(message_box_frame(24, 80, "提示", "ab", kBrightGreen), box(9, 34));
@@ -421,7 +428,8 @@ TEST(TerminalPty, TheLastLineWrittenIsThePartingLineInThePlayersEncoding) {
   con->write("读入存档码错误,代码:0x01");
   con->end_line();
   con->set_color(kPlain);
-  EXPECT_EQ(con->parting_line(), "\xb6\xc1\xc8\xeb\xb4\xe6\xb5\xb5\xc2\xeb\xb4\xed\xce\xf3,\xb4\xfa\xc2\xeb:0x01");
+  EXPECT_EQ(con->parting_line(),
+            "\xb6\xc1\xc8\xeb\xb4\xe6\xb5\xb5\xc2\xeb\xb4\xed\xce\xf3,\xb4\xfa\xc2\xeb:0x01");
 }
 
 }  // namespace
