@@ -41,6 +41,11 @@ namespace {
 constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
 constexpr char kKeysOff[] = "\x1b[?1004l\x1b[<u";
 constexpr char kAsk[] = "\x1b[c";  // the device attributes, which every terminal answers last
+// The game's own screen, with the cursor hidden (keys) or shown (a line read),
+// and the player's screen as it was: plain colours, the cursor shown.
+constexpr char kScreenOn[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kScreenOnForLine[] = "\x1b[?1049h\x1b[?25h";
+constexpr char kScreenOff[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool is_gbk_codeset(std::string name) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -236,9 +241,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
     // The game's own screen, without a cursor. Entered before the queries:
     // a terminal that shows a query it does not know as text shows it there,
     // and the game's first clear wipes it.
-    static const char kOn[] = "\x1b[?1049h\x1b[?25l";
-    terminal_restore::set_screen(kOn, "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
-    safe_write(out_, kOn);
+    terminal_restore::set_screen(kScreenOn, kScreenOff);
+    safe_write(out_, kScreenOn);
     undo_.push([] { terminal_restore::restore_screen(); });
 
     query_terminal();
@@ -465,13 +469,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     pop_keys();
     // What was typed before the line read began, in raw mode: the start of the
     // line (never echoed yet, Enter as CR), not key presses.
-    while (readable(tty_)) {
-      char buf[512];
-      ssize_t n = ::read(tty_, buf, sizeof buf);
-      if (n <= 0) break;
-      unread_.append(buf, static_cast<std::size_t>(n));
-    }
-    std::string ahead = std::move(unread_);
+    std::string ahead = std::move(unread_) + read_ready();
     unread_.clear();
     // Ctrl+C ends the game before a line read as during one.
     if (ahead.find('\x03') != std::string::npos) interrupted();
@@ -481,7 +479,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
     in_line_read_ = true;
     terminal_restore::set_active(line_);
-    terminal_restore::set_screen("\x1b[?1049h\x1b[?25h", "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+    terminal_restore::set_screen(kScreenOnForLine, kScreenOff);
     tcsetattr(tty_, TCSANOW, &line_);
     safe_write(out_, "\x1b[?25h");
   }
@@ -491,18 +489,25 @@ class TerminalConsole : public Console, public ConsoleWindow {
     // What was typed after this line (a paste of two, or the start of the
     // next) has been echoed as text already, and is readable now: it is kept
     // for the next line read, not decoded as key presses.
-    while (readable(tty_)) {
-      char buf[512];
-      ssize_t n = ::read(tty_, buf, sizeof buf);
-      if (n <= 0) break;
-      took_echoed(std::string_view(buf, static_cast<std::size_t>(n)));
-    }
+    took_echoed(read_ready());
     terminal_restore::set_active(raw_);
-    terminal_restore::set_screen("\x1b[?1049h\x1b[?25l", "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+    terminal_restore::set_screen(kScreenOn, kScreenOff);
     safe_write(out_, "\x1b[?25l");
     in_line_read_ = false;
     if (kitty_) push_keys();
     handle_signals();
+  }
+
+  // All the terminal has sent that can be read without waiting, undecoded.
+  std::string read_ready() {
+    std::string bytes;
+    while (readable(tty_)) {
+      char buf[512];
+      ssize_t n = ::read(tty_, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
   }
 
   // Typed text the terminal has echoed: kept for the line reads, and part of
