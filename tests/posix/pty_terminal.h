@@ -187,12 +187,14 @@ pid_t run_game_process(PtyTerminal& term, Game game) {
   _exit(game());
 }
 
-// The exit status of `pid` (or -1), once it has ended; one that does not end
-// in time is killed.
+// The exit status of `pid` once it has ended, as a shell gives it (128 and
+// the signal for one ended by a signal); -1 for one that does not end in
+// time, which is killed.
 inline int exit_status(pid_t pid) {
   for (int i = 0; i < kPatienceMs; ++i) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     usleep(1000);
   }
   kill(pid, SIGKILL);

@@ -303,6 +303,31 @@ TEST(TerminalPty, KittyKeyEventsOnTheirWayAtTheEndDoNotReachTheShell) {
   EXPECT_EQ(term.unread_input(), 0);
 }
 
+// Ended by a signal from outside, with the kitty flags pushed: the handler
+// pops them, waits out the key events still on their way, and puts the
+// player's settings and screen back before the signal ends the game.
+TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup(TerminalSetup::Keys::kKitty));
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return 0;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
+  kill(game, SIGTERM);
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type("\x1b[100;1:3u");  // a key let go, sent before the pop took hold
+  term.type(kAnswer);
+  EXPECT_EQ(exit_status(game), 128 + SIGTERM);
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  EXPECT_EQ(term.unread_input(), 0);
+}
+
 // --- redraws ---------------------------------------------------------------------
 
 TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
