@@ -49,11 +49,13 @@ TEST(TypedLine, TerminalSequencesAndControlCharactersAreLeftOut) {
       {"Q000\x1b]2;PWNED\a", "Q000"},
       {"Q0\x1b]0;x\x1b\\00", "Q000"},
       {"Q0\x1bP1$r\x1b\\00", "Q000"},  // DCS
-      // Control keys: Ctrl+Z, Ctrl+A, Tab, Backspace as DEL, a bare CR.
+      // Control keys: Ctrl+Z, Ctrl+A, Backspace as DEL, a bare CR; a tab parts
+      // two words as a blank does.
       {"Q0\x1a"
        "00",
        "Q000"},
-      {"\x01Q\t000\x7f\r", "Q000"},
+      {"\x01Q000\x7f\r", "Q000"},
+      {"Q000\t0", "Q000 0"},
       // C1 controls as UTF-8: CSI (U+009B) with its sequence, NEL (U+0085).
       {"Q\xc2\x9b"
        "31m000\xc2\x85",

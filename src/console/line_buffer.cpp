@@ -75,6 +75,8 @@ std::string plain_line(std::string_view s) {
       continue;
     }
     if (byte < 0x20 || byte == 0x7f) {
+      // A tab still parts two words, as a blank does.
+      if (byte == '\t') kept += ' ';
       ++i;
       continue;
     }

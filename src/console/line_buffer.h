@@ -34,7 +34,7 @@ class LineBuffer {
 // A typed line as the game may keep, store and show it (UTF-8 in, UTF-8 out):
 // terminal sequences (CSI, SS3, the strings of OSC, DCS, APC, PM and SOS up to
 // their end, ESC with one character) and every other control character (C0,
-// DEL, C1) left out. Echoed again on a redraw, a line must not drive the
+// DEL, C1) left out; a tab becomes a blank. Echoed again on a redraw, a line must not drive the
 // terminal; and a key such as Ctrl+Z or a cursor key is no part of a save code.
 std::string plain_line(std::string_view utf8);
 
