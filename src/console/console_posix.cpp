@@ -181,6 +181,10 @@ class TerminalConsole : public Console, public ConsoleWindow {
       throw;
     }
     if (line_mode) leave_line_mode();
+    // Ctrl+D at a terminal ends this read only: the player is still there,
+    // and a later read (a new save code in the settings) waits for a line
+    // of its own. A pipe or a file that has ended stays ended.
+    if (lines_.ended() && isatty(in_)) lines_.reopen();
     if (!line) return line;
     return plain_line(gbk_ ? gbk_to_utf8(*line) : *line);
   }

@@ -16,6 +16,8 @@ class LineBuffer {
   // Input has ended: what is left is the last line.
   void end() { ended_ = true; }
   bool ended() const { return ended_; }
+  // More input may come after all (a terminal after Ctrl+D).
+  void reopen() { ended_ = false; }
   // Whether take_line has something to give without more input.
   bool ready() const { return ended_ || bytes_.find('\n') != std::string::npos; }
   // Bytes held that are no whole line yet.

@@ -217,7 +217,18 @@ TEST(TerminalPty, TheLastLineCountsWithoutALineEnd) {
   term.type("\x04");  // Ctrl+D on its own: the end of input
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
-  EXPECT_EQ(con->read_line(), std::nullopt);
+  auto ended = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.line_mode_is(true));
+  term.type("\x04");
+  EXPECT_TRUE(ended.ends());
+  EXPECT_EQ(ended.get(), std::nullopt);
+  // The player is still at the terminal: the next read takes a new line
+  // (a save code typed again in the settings after a level's Ctrl+D).
+  auto again = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.line_mode_is(true));
+  term.type("Q7a0\r");
+  EXPECT_TRUE(again.ends());
+  EXPECT_EQ(again.get(), "Q7a0");
 }
 
 TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
