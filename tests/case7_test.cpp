@@ -514,6 +514,74 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"RemovedPlusOne", std::string(kBlueThenYellow), "-2147483646", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a shot carries: the fire chord of the boss's side, from one or two
+// cells away in its row or column, after the chord's own step. The gun is
+// empty, so a hit shows -1 and the struck boss; a miss leaves 0 and the game
+// goes on.
+struct ShotCase {
+  const char* name;
+  std::vector<std::string> keys;  // from (23, 24) in the hall; the last is the shot
+  Pos from;                       // where the player stands at the shot's key wait
+  bool hits;
+};
+
+// Key sets of whole turns, and one more that holds several keys.
+std::vector<std::string> then(std::vector<std::string> waits, std::string last) {
+  waits.push_back(std::move(last));
+  return waits;
+}
+void PrintTo(const ShotCase& tc, std::ostream* os) { *os << tc.name; }
+
+class ShotReach : public Case7Test, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ShotReach, OneOrTwoCellsWithTheChordOfTheBossSide) {
+  const ShotCase& tc = GetParam();
+  // The boss wakes at (16, 21) on the way into the hall; on normal the
+  // monster is gone.
+  std::vector<std::string> waits = turns({kToColumn20, "DSSSSSSSDDD"});
+  waits.insert(waits.end(), tc.keys.begin(), tc.keys.end());
+  const std::size_t shot = waits.size();
+  waits.emplace_back(" ");
+  ASSERT_EQ(play(kNormal, waits), tc.hits);
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_GT(shown.size(), shot);
+  EXPECT_EQ(player7(shown[shot - 1].text), tc.from);
+  const Shown& next = shown[shot];
+  if (tc.hits) {
+    EXPECT_EQ(ammo_line(next.text), "剩余弹药:-1");
+    EXPECT_EQ(color_in(next, kRule3), kBrightRed);
+    EXPECT_EQ(player7(next.text), (Pos{23, 23}));
+    EXPECT_EQ(game.screen(), played(kStruckStory) + "\n按任意键返回首页\n");
+  } else {
+    EXPECT_EQ(ammo_line(next.text), "剩余弹药:0");
+    EXPECT_EQ(color_in(next, kRule3), kBrightGreen);
+    EXPECT_EQ(cell7(next.text, 20, 24), "怪");
+    EXPECT_TRUE(game.sleeps().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Case7, ShotReach,
+    ::testing::Values(
+        // From below: Ctrl+W steps up, then fires.
+        ShotCase{"BelowTwo", {"^W"}, {23, 24}, true},
+        ShotCase{"BelowOne", {"W", "^W"}, {22, 24}, true},
+        // From above, down column 24 from (16, 24).
+        ShotCase{"AboveThree", turns({"DWWWWWWWA^S"}), {16, 24}, false},
+        ShotCase{"AboveTwo", turns({"DWWWWWWWAS^S"}), {17, 24}, true},
+        ShotCase{"AboveOne", turns({"DWWWWWWWASS^S"}), {18, 24}, true},
+        // From the right, along row 20 from (20, 28).
+        ShotCase{"RightThree", turns({"DDDDWWW^A"}), {20, 28}, false},
+        ShotCase{"RightTwo", turns({"DDDDWWWA^A"}), {20, 27}, true},
+        ShotCase{"RightOne", turns({"DDDDWWWAA^A"}), {20, 26}, true},
+        // Two cells right of the boss, but Ctrl+S and W: down and back up,
+        // and no chord that points at it.
+        ShotCase{"RightWrongChord", then(turns({"DDDDWWWAA"}), "^SW"), {20, 26}, false},
+        // From the left at (20, 23): Ctrl+D steps onto the boss and A back,
+        // then Ctrl+D fires at it one cell right.
+        ShotCase{"LeftOne", then(turns({"AWWW"}), "^DA"), {20, 23}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Case7Test, WinsOnEachDifficulty) {
   // The yellow bullet, then one shot: on easy and normal from (20, 27),
   // where Ctrl+A steps to (20, 26) and hits; on hard, with the monster still
