@@ -687,6 +687,22 @@ TEST_F(Case7Test, HardMonsterKeepsChasingAndOnlyFrightensOnceTheSpikesCome) {
   EXPECT_EQ(count_drawn(shown[26], "怪", kPlain), 0);
 }
 
+TEST_F(Case7Test, SpikeKillsBeforeTheMonsterCatches) {
+  // On hard, after the catch at (17, 5) and two more while standing there,
+  // one step down and back up onto (17, 5), swept by then, as the monster
+  // lands on it too: the spike ends the level, the monster is not heard of.
+  ASSERT_TRUE(play(kHard, turns({"SSSSSSDDDDSDSSDSSASSDSSDSD", "DDDDSW", " "})));
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_EQ(shown.size(), 32u);
+  EXPECT_EQ(player7(shown.back().text), (Pos{18, 5}));
+  EXPECT_EQ(cell7(shown.back().text, 17, 5), "刺");
+  EXPECT_EQ(cell7(shown.back().text, 19, 5), "怪");
+  EXPECT_FALSE(contains(shown.back().text, kCaught));
+  EXPECT_EQ(std::count(game.sleeps().begin(), game.sleeps().end(), 2000), 3);
+  EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
+  EXPECT_EQ(game.waits_left(), 0);
+}
+
 TEST_F(Case7Test, MonsterSentAwayNeverComesBack) {
   // On easy and normal the waking boss sends the monster to
   // (-2147483647, 2147483647); forty turns of its steps later it is still
