@@ -413,6 +413,16 @@ TEST_F(Case7Test, AwakeBossShowsTheWholeGrid) {
   ASSERT_FALSE(play(kNormal, turns({kToRow16, "S"})));
   EXPECT_EQ(game.screen(), "剩余弹药:0\n" + std::string(kRule1) + "\n" + std::string(kRule2) +
                                "\n" + std::string(kRule3) + "\n" + std::string(kWholeGrid));
+  // Every code in its colour: the maze walls, the lift's walls and door, the
+  // flashlight, the three blue bullets and the yellow one.
+  Shown whole = maze_screens(game).back();
+  EXPECT_EQ(count_drawn(whole, "墙", kBrightGreen), 365);
+  EXPECT_EQ(count_drawn(whole, "墙", kBrightBlue), 8);
+  EXPECT_EQ(count_drawn(whole, "门", kBrightBlue), 1);
+  EXPECT_EQ(count_drawn(whole, "电", kBrightRed), 1);
+  EXPECT_EQ(count_drawn(whole, "弹", kBlue), 3);
+  EXPECT_EQ(count_drawn(whole, "弹", kYellow), 1);
+  EXPECT_EQ(count_drawn(whole, "怪", kRed), 1);
 }
 
 TEST_F(Case7Test, SpikeFrontSweepsAColumnATurnAndKillsOnTheStep) {
