@@ -319,6 +319,23 @@ TEST_F(Case7Test, FlashlightTakesTheWholeTurnAndTheMonsterCatches) {
   EXPECT_FALSE(contains(shown[10].text, "怪"));
 }
 
+TEST_F(Case7Test, CaughtMonsterComesBackFromTheBottomRow) {
+  // Caught on the flashlight's cell as above, thrown back to (3, 1); one step
+  // down to (4, 1), then standing still. The monster starts again at
+  // (24, 13): ten turns up column 13 to row 4, then along row 4; it is
+  // first drawn at (4, 3), at the edge of the light, and catches that turn.
+  ASSERT_FALSE(play(kNormal, turns({kToFlashlight, "......", "S", std::string(15, '.')})));
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_EQ(shown.size(), 27u);
+  EXPECT_EQ(player7(shown[10].text), (Pos{3, 1}));
+  for (std::size_t i = 10; i < 25; ++i) ASSERT_FALSE(contains(shown[i].text, "怪")) << i;
+  EXPECT_EQ(player7(shown[25].text), (Pos{4, 1}));
+  EXPECT_EQ(cell7(shown[25].text, 4, 3), "怪");
+  EXPECT_TRUE(shown[25].text.ends_with("\n\n" + std::string(kCaught) + "\n"));
+  EXPECT_EQ(game.sleeps(), (std::vector<std::int64_t>{2000, 2000}));
+  EXPECT_EQ(player7(shown[26].text), (Pos{3, 1}));
+}
+
 TEST_F(Case7Test, BlueBulletAddsOneAndLeavesFloor) {
   // Past the flashlight to the blue bullet at (7, 5), one step back and onto
   // its cell again.
