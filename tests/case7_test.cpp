@@ -541,6 +541,12 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"RemovedPlusOne", std::string(kBlueThenYellow), "-2147483646", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Key sets of whole turns, then one more that holds several keys together.
+std::vector<std::string> then(std::vector<std::string> waits, std::string last) {
+  waits.push_back(std::move(last));
+  return waits;
+}
+
 // Where a shot carries: the fire chord of the boss's side, from one or two
 // cells away in its row or column, after the chord's own step. The gun is
 // empty, so a hit shows -1 and the struck boss; a miss leaves 0 and the game
@@ -551,12 +557,6 @@ struct ShotCase {
   Pos from;                       // where the player stands at the shot's key wait
   bool hits;
 };
-
-// Key sets of whole turns, and one more that holds several keys.
-std::vector<std::string> then(std::vector<std::string> waits, std::string last) {
-  waits.push_back(std::move(last));
-  return waits;
-}
 void PrintTo(const ShotCase& tc, std::ostream* os) { *os << tc.name; }
 
 class ShotReach : public Case7Test, public ::testing::WithParamInterface<ShotCase> {};
@@ -717,7 +717,7 @@ TEST_F(Case7Test, HardMonsterKeepsChasingAndOnlyFrightensOnceTheSpikesCome) {
 TEST_F(Case7Test, SpikeKillsBeforeTheMonsterCatches) {
   // On hard, after the catch at (17, 5) and two more while standing there,
   // one step down and back up onto (17, 5), swept by then, as the monster
-  // lands on it too: the spike ends the level, the monster is not heard of.
+  // lands on it too: the spike ends the level, and no catch is shown.
   ASSERT_TRUE(play(kHard, turns({"SSSSSSDDDDSDSSDSSASSDSSDSD", "DDDDSW", " "})));
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 32u);
