@@ -385,6 +385,41 @@ TEST_F(Case7Test, Rule2ChordHeldAfterTheDrawingBlowsUpTheGun) {
   EXPECT_EQ(game.wait_times().size(), 3u);
 }
 
+// Rule 2 holds for each of the four fire chords; each still moves the player
+// first where the move is allowed.
+struct ChordCase {
+  const char* name;
+  std::vector<std::string> keys;  // the last holds the chord
+  Pos after;                      // where the chord's own step left the player
+};
+void PrintTo(const ChordCase& tc, std::ostream* os) { *os << tc.name; }
+
+class Rule2Chord : public Case7Test, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(Rule2Chord, AnyFireChordBeforeTheBossBlowsUpTheGun) {
+  const ChordCase& tc = GetParam();
+  std::vector<std::string> waits = tc.keys;
+  waits.emplace_back(" ");
+  ASSERT_FALSE(play(kNormal, waits));
+  std::vector<std::string> shown = game.screens();
+  ASSERT_EQ(shown.size(), waits.size() + 4);
+  EXPECT_EQ(player7(shown[shown.size() - 3]), tc.after);
+  EXPECT_EQ(shown[shown.size() - 2], played(kRule2Story) + "\n按任意键继续游戏\n");
+  EXPECT_EQ(player7(shown.back()), tc.after);
+  EXPECT_EQ(game.sleeps()[0], 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Case7, Rule2Chord,
+                         ::testing::Values(
+                             // At the start the lift walls, the lift door and
+                             // the edge of the band hold the player in place.
+                             ChordCase{"CtrlD", {"^D"}, {1, 1}}, ChordCase{"CtrlA", {"^A"}, {1, 1}},
+                             ChordCase{"CtrlW", {"^W"}, {1, 1}},
+                             // One cell down, Ctrl+W steps back up.
+                             ChordCase{"CtrlWUp", {"S", "^W"}, {1, 1}},
+                             ChordCase{"CtrlS", {"^S"}, {2, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The boss wakes in the first turn that ends within three rows or three
 // columns of it: rows 17 to 23 or columns 21 to 27.
 struct BandCase {
