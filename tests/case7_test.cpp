@@ -319,6 +319,23 @@ TEST_F(Case7Test, FlashlightTakesTheWholeTurnAndTheMonsterCatches) {
   EXPECT_FALSE(contains(shown[10].text, "怪"));
 }
 
+TEST_F(Case7Test, CaughtMonsterComesBackFromTheBottomRow) {
+  // Caught on the flashlight's cell as above, thrown back to (3, 1); one step
+  // down to (4, 1), then standing still. The monster starts again at
+  // (24, 13): ten turns up column 13 to row 4, then along row 4; it is
+  // first drawn at (4, 3), at the edge of the light, and catches that turn.
+  ASSERT_FALSE(play(kNormal, turns({kToFlashlight, "......", "S", std::string(15, '.')})));
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_EQ(shown.size(), 27u);
+  EXPECT_EQ(player7(shown[10].text), (Pos{3, 1}));
+  for (std::size_t i = 10; i < 25; ++i) ASSERT_FALSE(contains(shown[i].text, "怪")) << i;
+  EXPECT_EQ(player7(shown[25].text), (Pos{4, 1}));
+  EXPECT_EQ(cell7(shown[25].text, 4, 3), "怪");
+  EXPECT_TRUE(shown[25].text.ends_with("\n\n" + std::string(kCaught) + "\n"));
+  EXPECT_EQ(game.sleeps(), (std::vector<std::int64_t>{2000, 2000}));
+  EXPECT_EQ(player7(shown[26].text), (Pos{3, 1}));
+}
+
 TEST_F(Case7Test, BlueBulletAddsOneAndLeavesFloor) {
   // Past the flashlight to the blue bullet at (7, 5), one step back and onto
   // its cell again.
@@ -368,6 +385,41 @@ TEST_F(Case7Test, Rule2ChordHeldAfterTheDrawingBlowsUpTheGun) {
   EXPECT_EQ(game.wait_times().size(), 3u);
 }
 
+// Rule 2 holds for each of the four fire chords; each still moves the player
+// first where the move is allowed.
+struct ChordCase {
+  const char* name;
+  std::vector<std::string> keys;  // the last holds the chord
+  Pos after;                      // where the chord's own step left the player
+};
+void PrintTo(const ChordCase& tc, std::ostream* os) { *os << tc.name; }
+
+class Rule2Chord : public Case7Test, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(Rule2Chord, AnyFireChordBeforeTheBossBlowsUpTheGun) {
+  const ChordCase& tc = GetParam();
+  std::vector<std::string> waits = tc.keys;
+  waits.emplace_back(" ");
+  ASSERT_FALSE(play(kNormal, waits));
+  std::vector<std::string> shown = game.screens();
+  ASSERT_EQ(shown.size(), waits.size() + 4);
+  EXPECT_EQ(player7(shown[shown.size() - 3]), tc.after);
+  EXPECT_EQ(shown[shown.size() - 2], played(kRule2Story) + "\n按任意键继续游戏\n");
+  EXPECT_EQ(player7(shown.back()), tc.after);
+  EXPECT_EQ(game.sleeps()[0], 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Case7, Rule2Chord,
+                         ::testing::Values(
+                             // At the start the lift walls, the lift door and
+                             // the edge of the band hold the player in place.
+                             ChordCase{"CtrlD", {"^D"}, {1, 1}}, ChordCase{"CtrlA", {"^A"}, {1, 1}},
+                             ChordCase{"CtrlW", {"^W"}, {1, 1}},
+                             // One cell down, Ctrl+W steps back up.
+                             ChordCase{"CtrlWUp", {"S", "^W"}, {1, 1}},
+                             ChordCase{"CtrlS", {"^S"}, {2, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The boss wakes in the first turn that ends within three rows or three
 // columns of it: rows 17 to 23 or columns 21 to 27.
 struct BandCase {
@@ -413,6 +465,16 @@ TEST_F(Case7Test, AwakeBossShowsTheWholeGrid) {
   ASSERT_FALSE(play(kNormal, turns({kToRow16, "S"})));
   EXPECT_EQ(game.screen(), "剩余弹药:0\n" + std::string(kRule1) + "\n" + std::string(kRule2) +
                                "\n" + std::string(kRule3) + "\n" + std::string(kWholeGrid));
+  // Every code in its colour: the maze walls, the lift's walls and door, the
+  // flashlight, the three blue bullets and the yellow one.
+  Shown whole = maze_screens(game).back();
+  EXPECT_EQ(count_drawn(whole, "墙", kBrightGreen), 365);
+  EXPECT_EQ(count_drawn(whole, "墙", kBrightBlue), 8);
+  EXPECT_EQ(count_drawn(whole, "门", kBrightBlue), 1);
+  EXPECT_EQ(count_drawn(whole, "电", kBrightRed), 1);
+  EXPECT_EQ(count_drawn(whole, "弹", kBlue), 3);
+  EXPECT_EQ(count_drawn(whole, "弹", kYellow), 1);
+  EXPECT_EQ(count_drawn(whole, "怪", kRed), 1);
 }
 
 TEST_F(Case7Test, SpikeFrontSweepsAColumnATurnAndKillsOnTheStep) {
@@ -512,6 +574,74 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"Zero", std::string(kEmptyHanded), "-1", true, false},
         // The yellow bullet, then a blue one: one short of running over.
         HitCase{"RemovedPlusOne", std::string(kBlueThenYellow), "-2147483646", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Key sets of whole turns, then one more that holds several keys together.
+std::vector<std::string> then(std::vector<std::string> waits, std::string last) {
+  waits.push_back(std::move(last));
+  return waits;
+}
+
+// Where a shot carries: the fire chord of the boss's side, from one or two
+// cells away in its row or column, after the chord's own step. The gun is
+// empty, so a hit shows -1 and the struck boss; a miss leaves 0 and the game
+// goes on.
+struct ShotCase {
+  const char* name;
+  std::vector<std::string> keys;  // from (23, 24) in the hall; the last is the shot
+  Pos from;                       // where the player stands at the shot's key wait
+  bool hits;
+};
+void PrintTo(const ShotCase& tc, std::ostream* os) { *os << tc.name; }
+
+class ShotReach : public Case7Test, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ShotReach, OneOrTwoCellsWithTheChordOfTheBossSide) {
+  const ShotCase& tc = GetParam();
+  // The boss wakes at (16, 21) on the way into the hall; on normal the
+  // monster is gone.
+  std::vector<std::string> waits = turns({kToColumn20, "DSSSSSSSDDD"});
+  waits.insert(waits.end(), tc.keys.begin(), tc.keys.end());
+  const std::size_t shot = waits.size();
+  waits.emplace_back(" ");
+  ASSERT_EQ(play(kNormal, waits), tc.hits);
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_GT(shown.size(), shot);
+  EXPECT_EQ(player7(shown[shot - 1].text), tc.from);
+  const Shown& next = shown[shot];
+  if (tc.hits) {
+    EXPECT_EQ(ammo_line(next.text), "剩余弹药:-1");
+    EXPECT_EQ(color_in(next, kRule3), kBrightRed);
+    EXPECT_EQ(player7(next.text), (Pos{23, 23}));
+    EXPECT_EQ(game.screen(), played(kStruckStory) + "\n按任意键返回首页\n");
+  } else {
+    EXPECT_EQ(ammo_line(next.text), "剩余弹药:0");
+    EXPECT_EQ(color_in(next, kRule3), kBrightGreen);
+    EXPECT_EQ(cell7(next.text, 20, 24), "怪");
+    EXPECT_TRUE(game.sleeps().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Case7, ShotReach,
+    ::testing::Values(
+        // From below: Ctrl+W steps up, then fires.
+        ShotCase{"BelowTwo", {"^W"}, {23, 24}, true},
+        ShotCase{"BelowOne", {"W", "^W"}, {22, 24}, true},
+        // From above, down column 24 from (16, 24).
+        ShotCase{"AboveThree", turns({"DWWWWWWWA^S"}), {16, 24}, false},
+        ShotCase{"AboveTwo", turns({"DWWWWWWWAS^S"}), {17, 24}, true},
+        ShotCase{"AboveOne", turns({"DWWWWWWWASS^S"}), {18, 24}, true},
+        // From the right, along row 20 from (20, 28).
+        ShotCase{"RightThree", turns({"DDDDWWW^A"}), {20, 28}, false},
+        ShotCase{"RightTwo", turns({"DDDDWWWA^A"}), {20, 27}, true},
+        ShotCase{"RightOne", turns({"DDDDWWWAA^A"}), {20, 26}, true},
+        // Two cells right of the boss, but Ctrl+S and W: down and back up,
+        // and no chord that points at it.
+        ShotCase{"RightWrongChord", then(turns({"DDDDWWWAA"}), "^SW"), {20, 26}, false},
+        // From the left at (20, 23): Ctrl+D steps onto the boss and A back,
+        // then Ctrl+D fires at it one cell right.
+        ShotCase{"LeftOne", then(turns({"AWWW"}), "^DA"), {20, 23}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Case7Test, WinsOnEachDifficulty) {
@@ -617,6 +747,22 @@ TEST_F(Case7Test, HardMonsterKeepsChasingAndOnlyFrightensOnceTheSpikesCome) {
   // Nobody was moved: the monster stands under the player.
   EXPECT_EQ(player7(shown[26].text), (Pos{17, 5}));
   EXPECT_EQ(count_drawn(shown[26], "怪", kPlain), 0);
+}
+
+TEST_F(Case7Test, SpikeKillsBeforeTheMonsterCatches) {
+  // On hard, after the catch at (17, 5) and two more while standing there,
+  // one step down and back up onto (17, 5), swept by then, as the monster
+  // lands on it too: the spike ends the level, and no catch is shown.
+  ASSERT_TRUE(play(kHard, turns({"SSSSSSDDDDSDSSDSSASSDSSDSD", "DDDDSW", " "})));
+  std::vector<Shown> shown = maze_screens(game);
+  ASSERT_EQ(shown.size(), 32u);
+  EXPECT_EQ(player7(shown.back().text), (Pos{18, 5}));
+  EXPECT_EQ(cell7(shown.back().text, 17, 5), "刺");
+  EXPECT_EQ(cell7(shown.back().text, 19, 5), "怪");
+  EXPECT_FALSE(contains(shown.back().text, kCaught));
+  EXPECT_EQ(std::count(game.sleeps().begin(), game.sleeps().end(), 2000), 3);
+  EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
+  EXPECT_EQ(game.waits_left(), 0);
 }
 
 TEST_F(Case7Test, MonsterSentAwayNeverComesBack) {
