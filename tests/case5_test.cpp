@@ -493,6 +493,23 @@ TEST_F(Case5Test, GunEndingOnEachDifficultyPaysEveryTime) {
   EXPECT_EQ(con.color_of("炸炸炸"), kBrightCyan);
 }
 
+TEST_F(Case5Test, CtrlZAfterTheShotComesTooLateToStopTheBlast) {
+  // Ctrl+Z held at the key wait of the turn that shows the blast light: the
+  // blast follows the moves before Ctrl+Z is looked at. (Still held, it cuts
+  // the story short, as it does any story.)
+  shop[0] = 1;
+  EXPECT_TRUE(play(kEasy, {kToColumn10, kWake, kWallBetween, "[^D]", "[^Z]", "."}));
+  EXPECT_EQ(con.waits_left(), 0);
+  std::vector<std::string> shown = con.screens();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], blast_screen());
+  EXPECT_TRUE(contains(screen(), "恭喜获得:[金币]x10\n"));
+  EXPECT_EQ(coin, 50);
+  EXPECT_EQ(ac[2], 1);
+  EXPECT_EQ(cs[1], 4);
+  EXPECT_EQ(saved(), "");
+}
+
 TEST_F(Case5Test, WithoutTheGunAChordOnlyMoves) {
   // Two cells left of the monster behind free floor: with the gun Ctrl+D
   // fires; without it D steps right, and the monster, on the player's row,
