@@ -3,6 +3,7 @@
 //
 // Input: one byte that says where to cut the rest in two, then the bytes a
 // terminal sent.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "check.h"
 #include "console/key_decoder.h"
+#include "console/line_buffer.h"
 
 namespace {
 
@@ -81,20 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(events.size() == expired);
   }
 
-  // A typed line keeps its other bytes in order and loses every ESC.
-  const std::string kept = vqz::strip_escape_sequences(bytes);
-  FUZZ_CHECK(kept.find('\x1b') == std::string::npos);
+  // A typed line keeps its other bytes in order (a tab as a blank) and
+  // loses every control character, ESC among them.
+  std::string tabs_as_blanks(bytes);
+  std::replace(tabs_as_blanks.begin(), tabs_as_blanks.end(), '\t', ' ');
+  const std::string kept = vqz::plain_line(bytes);
+  bool plain = true;
+  for (unsigned char ch : tabs_as_blanks) plain = plain && ch >= 0x20 && ch != 0x7f && ch < 0x80;
+  for (unsigned char ch : kept) FUZZ_CHECK(ch >= 0x20 && ch != 0x7f);
   std::size_t at = 0;
   for (char ch : kept) {
-    at = bytes.find(ch, at);
-    FUZZ_CHECK(at != std::string_view::npos);
+    at = tabs_as_blanks.find(ch, at);
+    FUZZ_CHECK(at != std::string::npos);
     ++at;
   }
-  if (bytes.find('\x1b') == std::string_view::npos) FUZZ_CHECK(kept == bytes);
-  // Alt with a key (ESC and one more character) goes whole.
-  if (bytes.size() >= 2 && bytes[0] != '[' && bytes[0] != 'O') {
-    FUZZ_CHECK(vqz::strip_escape_sequences("\x1b" + std::string(bytes)) ==
-               vqz::strip_escape_sequences(bytes.substr(1)));
-  }
+  if (plain) FUZZ_CHECK(kept == tabs_as_blanks);
   return 0;
 }

@@ -4,6 +4,7 @@
 // Input: the typed lines, "\n" between them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@
 namespace {
 
 // The version probe never reaches the network here.
-void no_download(const std::string&, const std::string&) {}
+void no_download(const std::string&, const std::string&, const std::function<void()>&) {}
 
 // The login run over `typed`; false when it ended the program.
 bool login(std::string_view typed, vqz::ScriptedConsole& con) {

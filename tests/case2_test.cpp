@@ -82,13 +82,8 @@ class Case2Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`; true when the
-  // level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits) {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits);
-    return run(case2, con);
+    return play_level(case2, difficulty, waits);
   }
 };
 

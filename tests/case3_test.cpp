@@ -112,13 +112,8 @@ class Case3Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`, with `typed` on
-  // standard input; true when the level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits, std::string_view typed = "") {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits).type(typed);
-    return run(case3, con);
+    return play_level(case3, difficulty, waits, typed);
   }
 
   // The code a first win saves: 30 coins, three levels, nothing else.
@@ -412,6 +407,26 @@ TEST_F(Case3Test, CtrlZLeavesAndTheNextEntryStartsAfresh) {
   EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
 }
 
+TEST_F(Case3Test, CtrlZAfterTheMapChangedBringsBackTheInitialMap) {
+  // Easy: the candy eaten (the poisoned one placed, the stone shown), then
+  // Ctrl+Z. The next entry has the sweet candy back and neither of the two.
+  ASSERT_TRUE(play(kEasy, script({kToCandy, " ", "^Z"})));
+  ASSERT_FALSE(play(kEasy, {}));
+  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
+  EXPECT_EQ(cell_on(con.screen(), 3, 1), "糖");
+  EXPECT_EQ(glyph_color(con, "糖"), kBrightRed);
+  EXPECT_EQ(cell_on(con.screen(), 8, 4), "  ");
+  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
+  // Normal: the hidden wall opened and the monster shown, then Ctrl+Z. The
+  // next entry has the wall standing and no monster.
+  ASSERT_TRUE(play(kNormal, script({kToPress, times(7, 'D'), "^Z"})));
+  ASSERT_FALSE(play(kNormal, {}));
+  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
+  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
+  EXPECT_EQ(cs[1], 2);
+  EXPECT_EQ(saved(), "");
+}
+
 // One password entry and whether it opens the way.
 struct Entry {
   int difficulty;
@@ -453,6 +468,9 @@ INSTANTIATE_TEST_SUITE_P(Case3Hard, Case3Password,
                                            Entry{kHard, "164abc", true}, Entry{kHard, "146", false},
                                            Entry{kHard, "173", false}, Entry{kHard, "137", false},
                                            Entry{kHard, "264", false}, Entry{kHard, "1164", false},
+                                           // The last two digits right, but no three-digit
+                                           // number: a leading 0 is no digit of it.
+                                           Entry{kHard, "64", false}, Entry{kHard, "064", false},
                                            Entry{kHard, "-164", false}, Entry{kHard, "abc", false},
                                            Entry{kHard, "abc 164", false},
                                            Entry{kHard, "99999999999", false},

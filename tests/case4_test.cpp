@@ -123,13 +123,8 @@ class Case4Test : public LevelTest {
     c[2] = 1;
   }
 
-  // Plays the script on a fresh console at `difficulty`; true when the
-  // level returned by itself.
   bool play(int difficulty, const std::vector<std::string>& waits) {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits);
-    return run(case4, con);
+    return play_level(case4, difficulty, waits);
   }
 
   // The screen at the key wait after `waits`; the level must still be on.
@@ -254,6 +249,8 @@ const Failure kFailures[] = {
     {"EasyUpIntoTheSpikes", kEasy, {"W", "W", "W", "W"}, 0},
     // Only the television's column lets the player through.
     {"HardUpBesideTheTelevision", kHard, {"D", "W", "W", "W"}, 0},
+    // The television's column is no way through on easy.
+    {"EasyStandOnTheTelevision", kEasy, {"D", "D", " ", " ", " ", " ", " "}, 0},
     // One turn lost, and K comes too late: the achievement stays.
     {"NormalOneTurnTooMany", kNormal, {"D", "D", "E", " ", "2", "A"}, 1},
     {"NormalKOffNiuge", kNormal, {"D", "D", "E", "2", "K", " "}, 1},
@@ -369,6 +366,15 @@ TEST_F(Case4Test, KeyTwoWaitsForTheTelevisionAndForNormal) {
     EXPECT_EQ(hint_of(screen), tc.hint);
     EXPECT_EQ(grid_of(screen)[7][10], "  ");
   }
+}
+
+TEST_F(Case4Test, StoppedSpikesHideTheStatementAndItsAchievement) {
+  // The code first, then the television turned on: the stopped spikes' line
+  // comes first, so the statement is never shown and nothing is earned.
+  std::string screen = after(kEasy, {"1", "1", "3", "D", "DE", " "});
+  EXPECT_EQ(player_of(screen), (Pos{7, 11}));
+  EXPECT_EQ(hint_of(screen), kStoppedHint);
+  EXPECT_EQ(ac[0], 0);
 }
 
 TEST_F(Case4Test, AchievementAlreadyEarnedIsNotAnnouncedAgain) {

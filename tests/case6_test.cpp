@@ -153,10 +153,7 @@ class Case6Test : public LevelTest {
   // Plays the key sets on a fresh console at `difficulty`; true when the
   // level returned by itself, false when it waited for one more key.
   bool play(int difficulty, const std::vector<std::string>& waits) {
-    c[1] = difficulty;
-    con = ScriptedConsole();
-    con.press(waits);
-    return run(case6, con);
+    return play_level(case6, difficulty, waits);
   }
   bool play(int difficulty, std::string_view keys) { return play(difficulty, turns(keys)); }
 };

@@ -17,13 +17,6 @@
 
 namespace vqz::level_test {
 
-// A fresh game in a working directory of its own (see support.h).
-class LevelTest : public testing::GameTest {
- protected:
-  // The save file's bytes; empty when the game wrote none.
-  static std::string saved() { return file_bytes(kSavePath); }
-};
-
 // One key set per key: "SSD" is S, then S, then D, at three key waits.
 inline std::vector<std::string> one_by_one(std::string_view keys) {
   std::vector<std::string> waits;
@@ -41,6 +34,24 @@ inline bool run(void (*screen)(Console&), ScriptedConsole& con) {
     return false;
   }
 }
+
+// A fresh game in a working directory of its own (see support.h).
+class LevelTest : public testing::GameTest {
+ protected:
+  // The save file's bytes; empty when the game wrote none.
+  static std::string saved() { return file_bytes(kSavePath); }
+
+  // Plays `screen` on `difficulty` with a fresh console: one key set per key
+  // wait, and `typed` on standard input. True when the level returned by
+  // itself, false when it still waited for a key at the script's end.
+  bool play_level(void (*screen)(Console&), int difficulty, const std::vector<std::string>& waits,
+                  std::string_view typed = "") {
+    c[1] = difficulty;
+    con = ScriptedConsole();
+    con.press(waits).type(typed);
+    return run(screen, con);
+  }
+};
 
 // A story text as the story player puts it on screen: each blank a line end,
 // and a line end after the text.

@@ -121,6 +121,13 @@ class Console {
   // The window that owns the message box.
   virtual ConsoleWindow& window() = 0;
 
+  // The last line of text the game wrote, in the player's encoding: what main
+  // writes to standard error when the game ends with a failure, once the
+  // console is restored, so that the reason stays readable where the game's
+  // screen goes away with it. Empty where the screen stays, or when the
+  // backend itself ended the game (Ctrl+C, a lost terminal).
+  virtual std::string parting_line() { return {}; }
+
   // Sleeps `ms` milliseconds (Sleep).
   void sleep_ms(std::int64_t ms) { sleep_until(now_ms() + ms); }
 

@@ -1,289 +1,51 @@
-// The terminal backend for Linux and macOS.
+// The terminal backend for Linux and macOS: the terminal's input and its
+// modes.
 //
-// Keys come from the controlling terminal (/dev/tty) in raw mode, decoded by
-// KeyDecoder; line input comes from standard input in the terminal's own line
-// mode; output goes to standard output, buffered and written once a frame.
+// Keys come from the terminal in raw mode, decoded by KeyDecoder and counted
+// by KeyModel; lines come from standard input in the terminal's own line mode.
 // The game runs on the alternate screen with the cursor hidden, and with the
 // kitty keyboard protocol where the terminal speaks it, so that keys held
-// down and chords are seen as they really are.
-//
-// Every set-up step pushes its undo onto a stack that the destructor runs.
-// The same restore, from bytes and settings prepared beforehand, is what the
-// signal handlers run (async-signal-safe calls only) before the process ends
-// by a signal, so the player's terminal is never left broken.
+// down and chords are seen as they really are. Output is ScreenOutput's; what
+// puts the terminal back on every way out is terminal_restore's.
+#include "console/console_posix.h"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/encoding.h"
 #include "console/key_decoder.h"
 #include "console/key_model.h"
-#include "console/sgr_posix.h"
+#include "console/line_buffer.h"
+#include "console/message_box_posix.h"
+#include "console/screen_output_posix.h"
 
 namespace vqz {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Restore state shared with the signal handlers. Written by the game thread
-// only with the handled signals blocked; read by the handlers.
-
-struct Bytes {
-  char data[96];
-  std::size_t size;
-};
-
-struct Restore {
-  volatile sig_atomic_t armed;  // there is something to restore
-  int tty_fd;                   // the terminal keys come from, or -1
-  int out_fd;                   // where the screen sequences go
-  bool have_termios;
-  termios saved;     // the player's settings, put back on exit
-  termios active;    // what the game has set now (raw or line mode)
-  bool da1;          // the terminal answers CSI c
-  Bytes keys_off;    // pops the kitty flags, focus reports off; empty if not pushed
-  Bytes keys_on;     // pushes them again after a suspension
-  Bytes screen_off;  // plain colours, cursor shown, main screen
-  Bytes screen_on;   // alternate screen, cursor as the game has it
-};
-
-Restore g_restore{};
-int g_wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_winch = 0;   // the window changed size
-volatile sig_atomic_t g_redraw = 0;  // the game came back from a suspension
-
-// How long to wait for the terminal's answer to the device attributes query,
-// which every common terminal gives, and gives after any other answer. Only a
-// terminal that never answers waits it out; one that answers late (a busy
-// machine, a slow link) must not have its answer land in a typed line.
-constexpr int kReplyTimeoutMs = 2000;
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
-void set_bytes(Bytes& b, std::string_view text) {
-  b.size = std::min(text.size(), sizeof b.data);
-  std::memcpy(b.data, text.data(), b.size);
-}
-
-// Blocks the handled signals while the restore state changes.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigemptyset(&all);
-    for (int sig : kFatalSignals) sigaddset(&all, sig);
-    for (int sig : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&all, sig);
-    sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// --- async-signal-safe helpers -----------------------------------------------
-
-void safe_write(int fd, const char* data, std::size_t size) {
-  while (size > 0 && fd >= 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      // Output left non-blocking by someone else: wait until it takes more.
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-void safe_write(int fd, const Bytes& b) { safe_write(fd, b.data, b.size); }
-
-std::int64_t monotonic_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-// Asks for the device attributes and throws away everything the terminal
-// sends before their reply: key events still on their way when the keyboard
-// flags were popped must not reach the player's shell.
-void drain_until_reply(int fd, int timeout_ms) {
-  static const char kQuery[] = "\x1b[c";
-  safe_write(fd, kQuery, sizeof kQuery - 1);
-  std::int64_t end = monotonic_us() + timeout_ms * 1000LL;
-  // Scans for ESC [ ? ... c across reads.
-  int state = 0;
-  for (;;) {
-    std::int64_t left = end - monotonic_us();
-    if (left <= 0) return;
-    pollfd p{fd, POLLIN, 0};
-    int rc = ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0 || !(p.revents & POLLIN)) return;
-    char buf[256];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) {
-      char ch = buf[i];
-      if (ch == '\x1b') {
-        state = 1;
-      } else if (state == 1) {
-        state = ch == '[' ? 2 : 0;
-      } else if (state == 2) {
-        state = ch == '?' ? 3 : 0;
-      } else if (state == 3) {
-        if (ch == 'c') return;
-        if (!((ch >= '0' && ch <= '9') || ch == ';')) state = 0;
-      }
-    }
-  }
-}
-
-void restore_keys() {
-  if (g_restore.keys_off.size == 0) return;
-  safe_write(g_restore.tty_fd, g_restore.keys_off);
-  if (g_restore.da1) drain_until_reply(g_restore.tty_fd, kReplyTimeoutMs);
-}
-
-void restore_screen() { safe_write(g_restore.out_fd, g_restore.screen_off); }
-
-void restore_termios() {
-  if (!g_restore.have_termios) return;
-  tcflush(g_restore.tty_fd, TCIFLUSH);
-  tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.saved);
-}
-
-// Everything back as the player had it; safe inside a signal handler.
-void emergency_restore() {
-  if (!g_restore.armed) return;
-  g_restore.armed = 0;
-  restore_keys();
-  // The settings before the screen: should writing fail (a closed output),
-  // the terminal's settings are back already.
-  restore_termios();
-  restore_screen();
-}
-
-void wake() {
-  char one = 1;
-  if (g_wake_pipe[1] >= 0) {
-    ssize_t ignored = ::write(g_wake_pipe[1], &one, 1);
-    (void)ignored;
-  }
-}
-
-// Lets `sig` take its default action (end or stop the process) right now.
-void raise_default(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-void on_fatal(int sig) {
-  int saved_errno = errno;
-  emergency_restore();
-  raise_default(sig);
-  errno = saved_errno;
-}
-
-// Ctrl+C while the terminal generates signals (during a line read), or an
-// interrupt from outside: the game ends with the status of an interrupt.
-void on_interrupt(int) {
-  emergency_restore();
-  _exit(130);
-}
-
-void on_stop(int) {
-  int saved_errno = errno;
-  bool was_armed = g_restore.armed;
-  if (was_armed) {
-    restore_keys();
-    restore_screen();
-    if (g_restore.have_termios) tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.saved);
-  }
-  raise_default(SIGTSTP);
-  // Here again after SIGCONT: set the terminal up as it was.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  struct sigaction sa {};
-  sa.sa_handler = on_stop;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &sa, nullptr);
-  if (was_armed) {
-    if (g_restore.have_termios) tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.active);
-    safe_write(g_restore.out_fd, g_restore.screen_on);
-    safe_write(g_restore.tty_fd, g_restore.keys_on);
-  }
-  g_redraw = 1;
-  wake();
-  errno = saved_errno;
-}
-
-void on_continue(int) {
-  int saved_errno = errno;
-  // After a SIGSTOP the shell may have put its own settings in place.
-  if (g_restore.armed && g_restore.have_termios)
-    tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.active);
-  g_redraw = 1;
-  wake();
-  errno = saved_errno;
-}
-
-void on_winch(int) {
-  int saved_errno = errno;
-  g_winch = 1;
-  wake();
-  errno = saved_errno;
-}
-
-// ---------------------------------------------------------------------------
-
-// Set-up steps and their undos, undone newest first.
-class UndoStack {
- public:
-  ~UndoStack() { run(); }
-  void push(std::function<void()> undo) { steps_.push_back(std::move(undo)); }
-  void run() noexcept {
-    while (!steps_.empty()) {
-      std::function<void()> undo = std::move(steps_.back());
-      steps_.pop_back();
-      undo();
-    }
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
+constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
+constexpr char kKeysOff[] = "\x1b[?1004l\x1b[<u";
+constexpr char kAsk[] = "\x1b[c";  // the device attributes, which every terminal answers last
+// The game's own screen, with the cursor hidden (keys) or shown (a line read),
+// and the player's screen as it was: plain colours, the cursor shown.
+constexpr char kScreenOn[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kScreenOnForLine[] = "\x1b[?1049h\x1b[?25h";
+constexpr char kScreenOff[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool is_gbk_codeset(std::string name) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -302,37 +64,46 @@ bool locale_wants_gbk() {
   return gbk;
 }
 
-// Columns a UTF-8 text takes: one for ASCII, two for anything else (the
-// game's texts are Chinese).
-int columns(std::string_view text) {
-  int cols = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    CharSize size = char_size(text.substr(i));
-    cols += size.gbk;
-    i += static_cast<std::size_t>(std::max(size.utf8, 1));
-  }
-  return cols;
+TerminalSetup::Keys keys_from_env() {
+  const char* env = std::getenv("VQZ_KEYS");
+  std::string mode = env ? env : "";
+  if (mode == "legacy") return TerminalSetup::Keys::kLegacy;
+  if (mode == "kitty") return TerminalSetup::Keys::kKitty;
+  return TerminalSetup::Keys::kAuto;
 }
 
-constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
+// Whether `fd` has something to read now.
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
 
-enum class KeyMode { kAuto, kLegacy, kKitty };
-
-KeyMode key_mode_from_env() {
-  const char* env = std::getenv("VQZ_KEYS");
-  if (!env) return KeyMode::kAuto;
-  std::string mode = env;
-  if (mode == "legacy") return KeyMode::kLegacy;
-  if (mode == "kitty") return KeyMode::kKitty;
-  return KeyMode::kAuto;
+// Typed text as it may show: each line plain, the line ends kept.
+std::string plain_lines(std::string_view utf8) {
+  std::string shown;
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+    shown += plain_line(utf8.substr(start, end - start));
+    if (end == utf8.size()) break;
+    shown += '\n';
+    start = end + 1;
+  }
+  return shown;
 }
 
 class TerminalConsole : public Console, public ConsoleWindow {
  public:
-  TerminalConsole() {
-    gbk_ = locale_wants_gbk();
+  explicit TerminalConsole(const TerminalSetup& setup)
+      : tty_(setup.tty),
+        in_(setup.in),
+        out_(setup.out),
+        gbk_(setup.gbk),
+        key_mode_(setup.keys),
+        reply_timeout_ms_(setup.reply_timeout_ms),
+        output_(setup.out, setup.gbk) {
     try {
-      setup();
+      if (setup.owns_tty && tty_ >= 0) undo_.push([fd = tty_] { ::close(fd); });
+      set_up();
     } catch (...) {
       // Ctrl+C during the start-up queries: undo while the members still live.
       undo_.run();
@@ -342,7 +113,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   ~TerminalConsole() override {
     try {
-      flush();
+      output_.flush();
     } catch (...) {
     }
     undo_.run();
@@ -350,45 +121,17 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   // --- output ----------------------------------------------------------------
 
-  void clear() override {
-    out_ += "\x1b[H\x1b[2J";
-    frame_has_clear_ = true;
-    screen_log_ = sgr(shown_attr_);
-  }
-
-  void set_color(int attr) override { attr_ = attr & 0xff; }
-
-  void write(std::string_view text) override {
-    if (text.empty()) return;
-    apply_color();
-    std::string bytes = gbk_ ? utf8_to_gbk(text) : std::string(text);
-    // In raw mode the terminal still turns '\n' into a line end (OPOST stays on).
-    emit(bytes);
-  }
-
-  void end_line() override {
-    apply_color();
-    emit("\n");
-  }
-
-  void flush() override {
-    if (out_.empty()) return;
-    std::string frame;
-    // A whole new screen shows at once; typewriter text is never held back.
-    if (sync_ && frame_has_clear_) {
-      frame = "\x1b[?2026h" + out_ + "\x1b[?2026l";
-    } else {
-      frame = std::move(out_);
-    }
-    out_.clear();
-    frame_has_clear_ = false;
-    safe_write(STDOUT_FILENO, frame.data(), frame.size());
-  }
+  void clear() override { output_.clear(); }
+  void set_color(int attr) override { output_.set_color(attr); }
+  void write(std::string_view text) override { output_.write(text); }
+  void end_line() override { output_.end_line(); }
+  void flush() override { output_.flush(); }
+  std::string parting_line() override { return output_.last_line(); }
 
   // --- keys ------------------------------------------------------------------
 
   void wait_key() override {
-    flush();
+    output_.flush();
     if (tty_ < 0) no_terminal();
     std::optional<std::int64_t> first = keys_.begin_wait();
     while (!first) {
@@ -415,7 +158,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   std::int64_t now_ms() override { return monotonic_us() / 1000; }
 
   void sleep_until(std::int64_t deadline_ms) override {
-    flush();
+    output_.flush();
     handle_signals();
     while (now_ms() < deadline_ms) pump(deadline_ms);
   }
@@ -423,22 +166,27 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- line input ------------------------------------------------------------
 
   std::optional<std::string> read_line() override {
-    bool line_mode = tty_ >= 0 && isatty(STDIN_FILENO);
+    // The colour set for the answer shows on the text the terminal echoes.
+    output_.apply_color();
+    bool line_mode = !lines_.ready() && tty_ >= 0 && isatty(in_);
     // Line mode first, the prompt after: what the player types once the
     // prompt shows is already part of the line.
     if (line_mode) enter_line_mode();
-    flush();
+    output_.flush();
     std::optional<std::string> line;
     try {
-      line = read_stdin_line();
+      line = read_input_line();
     } catch (...) {
-      if (line_mode) leave_line_mode(std::nullopt);
+      if (line_mode) leave_line_mode();
       throw;
     }
-    if (line_mode) leave_line_mode(line);
-    if (line) line = strip_escape_sequences(*line);
-    if (line && gbk_) line = gbk_to_utf8(*line);
-    return line;
+    if (line_mode) leave_line_mode();
+    // Ctrl+D at a terminal ends this read only: the player is still there,
+    // and a later read (a new save code in the settings) waits for a line
+    // of its own. A pipe or a file that has ended stays ended.
+    if (lines_.ended() && isatty(in_)) lines_.reopen();
+    if (!line) return line;
+    return plain_line(gbk_ ? gbk_to_utf8(*line) : *line);
   }
 
   ConsoleWindow& window() override { return *this; }
@@ -446,12 +194,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- message box -------------------------------------------------------------
 
   void message_box(std::string_view title, std::string_view text) override {
-    flush();
     box_ = Box{std::string(title), std::string(text)};
-    std::string frame = box_bytes();
-    if (sync_) frame = "\x1b[?2026h" + frame + "\x1b[?2026l";
-    safe_write(STDOUT_FILENO, frame.data(), frame.size());
-
+    output_.overlay(box_frame());
     // Modal: the key that dismisses the box is the box's own, not the
     // screen's under it.
     KeyModel::Saved polls = keys_.save();
@@ -469,10 +213,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
  private:
   // --- set-up ----------------------------------------------------------------
 
-  void setup() {
-    tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  void set_up() {
     if (tty_ < 0) return;
-    undo_.push([fd = tty_] { ::close(fd); });
     termios saved;
     if (tcgetattr(tty_, &saved) != 0) {
       undo_.run();
@@ -490,116 +232,72 @@ class TerminalConsole : public Console, public ConsoleWindow {
     raw_.c_oflag |= OPOST | ONLCR;
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
+    // A line read is the terminal's own, with the player's settings: echo,
+    // editing, and Ctrl+C and Ctrl+Z as in any program (end, suspend).
     line_ = saved;
     line_.c_lflag |= ICANON | ECHO | ISIG;
     line_.c_iflag |= ICRNL;
-    // Ctrl+Z is one of the game's keys: at a prompt it must not stop the game.
-    line_.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-    line_.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
 
-    if (::pipe(g_wake_pipe) == 0) {
-      for (int fd : g_wake_pipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-      }
-      undo_.push([] {
-        ::close(g_wake_pipe[0]);
-        ::close(g_wake_pipe[1]);
-        g_wake_pipe[0] = g_wake_pipe[1] = -1;
-      });
-    }
-
-    {
-      SignalBlock block;
-      g_restore = Restore{};
-      g_restore.tty_fd = tty_;
-      g_restore.out_fd = STDOUT_FILENO;
-      g_restore.saved = saved;
-      g_restore.active = raw_;
-      g_restore.have_termios = true;
-      set_bytes(g_restore.screen_off, "");
-      set_bytes(g_restore.screen_on, "");
-      set_bytes(g_restore.keys_off, "");
-      set_bytes(g_restore.keys_on, "");
-      g_restore.armed = 1;
-    }
-    undo_.push([] { g_restore.armed = 0; });
-    install_handlers();
+    terminal_restore::arm(tty_, out_, &saved);
+    terminal_restore::set_active(raw_);
+    undo_.push([] { terminal_restore::disarm(); });
+    terminal_restore::install_handlers(undo_);
     tcsetattr(tty_, TCSANOW, &raw_);
-    undo_.push([] { restore_termios(); });
+    undo_.push([] { terminal_restore::restore_termios(); });
 
     // The game's own screen, without a cursor. Entered before the queries:
     // a terminal that shows a query it does not know as text shows it there,
     // and the game's first clear wipes it.
-    std::string on = "\x1b[?1049h\x1b[?25l";
-    std::string off = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
-    {
-      SignalBlock block;
-      set_bytes(g_restore.screen_on, on);
-      set_bytes(g_restore.screen_off, off);
-    }
-    safe_write(STDOUT_FILENO, on.data(), on.size());
-    undo_.push([] { restore_screen(); });
+    terminal_restore::set_screen(kScreenOn, kScreenOff);
+    safe_write(out_, kScreenOn);
+    undo_.push([] { terminal_restore::restore_screen(); });
 
     query_terminal();
-
     if (kitty_) {
       // The flags belong to the alternate screen: pushed after entering it,
       // popped before leaving it.
       push_keys();
-      undo_.push([this] { pop_keys(); });
+      undo_.push([this] {
+        try {
+          pop_keys();
+        } catch (...) {
+          // Leaving anyway (Ctrl+C among the leftovers): drop the rest.
+        }
+      });
     }
-    std::atexit([] { emergency_restore(); });
     ready_ = true;
-  }
-
-  void install_handlers() {
-    auto install = [this](int sig, void (*handler)(int), int flags) {
-      struct sigaction sa {
-      }, old{};
-      sa.sa_handler = handler;
-      sigemptyset(&sa.sa_mask);
-      for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&sa.sa_mask, s);
-      sa.sa_flags = flags;
-      if (sigaction(sig, &sa, &old) == 0) undo_.push([sig, old] { sigaction(sig, &old, nullptr); });
-    };
-    for (int sig : kFatalSignals) install(sig, on_fatal, SA_NODEFER);
-    install(SIGINT, on_interrupt, 0);
-    install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGWINCH, on_winch, SA_RESTART);
   }
 
   // One round of queries: the kitty keyboard flags, synchronized output, and
   // the device attributes, which every terminal answers last.
   void query_terminal() {
-    KeyMode mode = key_mode_from_env();
-    std::string query = mode == KeyMode::kAuto ? "\x1b[?u" : "";
-    query += "\x1b[?2026$p\x1b[c";
-    safe_write(tty_, query.data(), query.size());
-    std::int64_t deadline = now_ms() + kReplyTimeoutMs;
+    std::string query = key_mode_ == TerminalSetup::Keys::kAuto ? "\x1b[?u" : "";
+    query += "\x1b[?2026$p";
+    query += kAsk;
+    safe_write(tty_, query);
     replies_ = {};
-    while (!replies_.device_attributes && now_ms() < deadline) {
-      pump(deadline);
-    }
-    bool kitty_reply = replies_.kitty_flags;
-    da1_ = replies_.device_attributes;
-    sync_ = replies_.sync_mode && isatty(STDOUT_FILENO);
-    kitty_ = mode == KeyMode::kKitty || (mode == KeyMode::kAuto && kitty_reply);
-    SignalBlock block;
-    g_restore.da1 = da1_;
+    da1_ = await_reply();
+    output_.set_sync(replies_.sync_mode && isatty(out_));
+    kitty_ = key_mode_ == TerminalSetup::Keys::kKitty ||
+             (key_mode_ == TerminalSetup::Keys::kAuto && replies_.kitty_flags);
+  }
+
+  // Decodes what the terminal sends until it has answered the device
+  // attributes query; what came after the answer stays unread.
+  bool await_reply() {
+    auto take = [](void* self, std::string_view bytes) {
+      static_cast<TerminalConsole*>(self)->decode(bytes);
+    };
+    auto rest = [](void* self, std::string_view bytes) {
+      static_cast<TerminalConsole*>(self)->unread_.append(bytes);
+    };
+    return await_device_attributes(tty_, reply_timeout_ms_, take, rest, this);
   }
 
   void push_keys() {
     std::string on = "\x1b[>" + std::to_string(kKittyFlags) + "u\x1b[?1004h";
-    {
-      SignalBlock block;
-      set_bytes(g_restore.keys_on, on);
-      set_bytes(g_restore.keys_off, "\x1b[?1004l\x1b[<u");
-    }
-    safe_write(tty_, on.data(), on.size());
+    terminal_restore::set_keys(on, kKeysOff, da1_);
+    safe_write(tty_, on);
     keys_.track_held(true);
     pushed_ = true;
   }
@@ -609,25 +307,13 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // over for a line read or for the shell.
   void pop_keys() {
     if (!pushed_) return;
-    {
-      SignalBlock block;
-      set_bytes(g_restore.keys_off, "");
-      set_bytes(g_restore.keys_on, "");
-    }
-    static const char kOff[] = "\x1b[?1004l\x1b[<u";
-    safe_write(tty_, kOff, sizeof kOff - 1);
+    terminal_restore::set_keys("", "", da1_);
+    safe_write(tty_, kKeysOff);
     pushed_ = false;
     keys_.track_held(false);
     if (da1_) {
-      static const char kQuery[] = "\x1b[c";
-      safe_write(tty_, kQuery, sizeof kQuery - 1);
-      replies_.device_attributes = false;
-      std::int64_t deadline = now_ms() + kReplyTimeoutMs;
-      try {
-        while (!replies_.device_attributes && now_ms() < deadline) pump(deadline);
-      } catch (...) {
-        // Leaving anyway (Ctrl+C among the leftovers): drop the rest.
-      }
+      safe_write(tty_, kAsk);
+      await_reply();
     }
   }
 
@@ -640,55 +326,62 @@ class TerminalConsole : public Console, public ConsoleWindow {
   };
 
   [[noreturn]] void no_terminal() {
-    flush();
+    output_.flush();
     std::fprintf(stderr,
                  "vqz: no terminal to read keys from (standard input is not a terminal and "
                  "/dev/tty cannot be opened); start the game in a terminal\n");
+    output_.forget_last_line();
     throw ProgramExit{1};
   }
 
   // Reads what the terminal has sent without waiting.
   void pump_ready() {
-    if (tty_ < 0) return;
-    pollfd p{tty_, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) read_tty();
+    if (!take_unread() && readable(tty_)) read_tty();
     expire_escape();
   }
 
   // Blocks until input comes or `deadline_ms` passes (never if none), and
   // decodes what came. Signals that want a redraw are handled on the way.
   void pump(std::optional<std::int64_t> deadline_ms) {
-    std::int64_t now_us = monotonic_us();
+    if (!take_unread()) wait_and_read(deadline_ms);
+    expire_escape();
+    if (!in_line_read_) handle_signals();
+  }
+
+  void wait_and_read(std::optional<std::int64_t> deadline_ms) {
     std::optional<std::int64_t> until = deadline_ms;
     if (std::optional<std::int64_t> esc = decoder_.deadline())
       until = until ? std::min(*until, *esc) : *esc;
     int timeout = -1;
     if (until) {
-      std::int64_t left_us = *until * 1000 - now_us;
+      std::int64_t left_us = *until * 1000 - monotonic_us();
       timeout = left_us <= 0
                     ? 0
                     : static_cast<int>(std::min<std::int64_t>((left_us + 999) / 1000, 1 << 30));
     }
-    pollfd fds[2] = {{tty_, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{tty_, POLLIN, 0}, {terminal_restore::wake_fd(), POLLIN, 0}};
     int n = tty_ >= 0 ? 1 : 0;
-    if (g_wake_pipe[0] >= 0) {
+    if (fds[1].fd >= 0) {
       if (n == 0) fds[0] = fds[1];
       ++n;
     }
-    int rc = ::poll(fds, static_cast<nfds_t>(n), timeout);
-    if (rc > 0) {
-      for (int i = 0; i < n; ++i) {
-        if (fds[i].fd == g_wake_pipe[0] && (fds[i].revents & POLLIN)) {
-          char buf[64];
-          while (::read(g_wake_pipe[0], buf, sizeof buf) > 0) {
-          }
-        } else if (fds[i].fd == tty_ && fds[i].revents) {
-          read_tty();
-        }
+    if (::poll(fds, static_cast<nfds_t>(n), timeout) <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].fd == terminal_restore::wake_fd() && (fds[i].revents & POLLIN)) {
+        terminal_restore::drain_wake();
+      } else if (fds[i].fd == tty_ && fds[i].revents) {
+        read_tty();
       }
     }
-    expire_escape();
-    if (!in_line_read_) handle_signals();
+  }
+
+  // Decodes what an answer to a query left unread; false if there was none.
+  bool take_unread() {
+    if (unread_.empty()) return false;
+    std::string bytes = std::move(unread_);
+    unread_.clear();
+    decode(bytes);
+    return true;
   }
 
   void read_tty() {
@@ -697,10 +390,15 @@ class TerminalConsole : public Console, public ConsoleWindow {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
       // The terminal is gone (hang-up): nobody is left to play.
+      output_.forget_last_line();
       throw ProgramExit{1};
     }
+    decode(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+
+  void decode(std::string_view bytes) {
     events_.clear();
-    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms(), events_);
+    decoder_.feed(bytes, now_ms(), events_);
     take_events();
   }
 
@@ -710,6 +408,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
     events_.clear();
     decoder_.expire(now_ms(), events_);
     take_events();
+  }
+
+  [[noreturn]] void interrupted() {
+    output_.forget_last_line();
+    throw ProgramExit{130};
   }
 
   void take_events() {
@@ -737,7 +440,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
         case KeyEvent::Type::kPress:
         case KeyEvent::Type::kRepeat:
           // The terminal's way of closing the game.
-          if (e.vk == 'C' && e.ctrl) throw ProgramExit{130};
+          if (e.vk == 'C' && e.ctrl) interrupted();
           keys_.take(e, now);
           break;
       }
@@ -745,157 +448,131 @@ class TerminalConsole : public Console, public ConsoleWindow {
   }
 
   void handle_signals() {
-    if (g_redraw) {
-      // Back from a suspension: what was held then may have gone up since.
-      keys_.focus_lost();
-    }
-    if (g_redraw || g_winch) {
-      g_redraw = 0;
-      g_winch = 0;
-      if (ready_ && g_restore.armed) redraw();
-    }
+    bool resumed = terminal_restore::take_resumed();
+    bool resized = terminal_restore::take_resized();
+    // Back from a suspension: what was held then may have gone up since.
+    if (resumed) keys_.focus_lost();
+    if ((resumed || resized) && ready_) redraw();
   }
 
   // Shows the current screen again: everything written since the last clear,
-  // in its colours.
-  void redraw() {
-    flush();
-    std::string frame = std::string(sync_ ? "\x1b[?2026h" : "") + "\x1b[0m\x1b[H\x1b[2J" +
-                        screen_log_ + sgr(shown_attr_) + (box_ ? box_bytes() : "") +
-                        (sync_ ? "\x1b[?2026l" : "");
-    safe_write(STDOUT_FILENO, frame.data(), frame.size());
-  }
+  // in its colours, and the message box over it if one shows.
+  void redraw() { output_.redraw(box_ ? box_frame() : ""); }
 
-  // The message box, drawn over the middle of the screen as large as the
-  // window is now: a title bar, the error mark with the text, one OK button.
-  std::string box_bytes() {
-    std::string body = "(X) " + box_->text;
-    std::string button = "[ 确定 ]";
-    int inner = std::max({columns(box_->title), columns(body), columns(button)}) + 4;
+  // The message box as large as the window is now.
+  std::string box_frame() {
     int rows = 24, cols = 80;
     winsize ws{};
-    if (ioctl(tty_ >= 0 ? tty_ : STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
+    if (ioctl(tty_ >= 0 ? tty_ : out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
       rows = ws.ws_row;
       cols = ws.ws_col;
     }
-    int top = std::max(1, (rows - 7) / 2 + 1);
-    int left = std::max(1, (cols - inner - 2) / 2 + 1);
-    auto at = [&](int row) {
-      return "\x1b[" + std::to_string(top + row) + ";" + std::to_string(left) + "H";
-    };
-    auto padded = [&](std::string_view s, int col) {
-      std::string line(static_cast<std::size_t>(col), ' ');
-      line += s;
-      line.append(static_cast<std::size_t>(std::max(0, inner - col - columns(s))), ' ');
-      return gbk_ ? utf8_to_gbk(line) : line;
-    };
-    std::string edge = "+" + std::string(static_cast<std::size_t>(inner), '-') + "+";
-    const std::string frame = sgr(0x1f);  // bright white on blue
-    std::string box;
-    box += at(0) + frame + edge;
-    box += at(1) + "|" + sgr(0x4f) + padded(box_->title, 1) + frame + "|";
-    box += at(2) + edge;
-    box += at(3) + "|" + padded("", 0) + "|";
-    box += at(4) + "|" + padded(body, 2) + "|";
-    box += at(5) + "|" + padded(button, (inner - columns(button)) / 2) + "|";
-    box += at(6) + edge + sgr(shown_attr_);
-    return box;
-  }
-
-  // --- output helpers --------------------------------------------------------
-
-  void apply_color() {
-    if (attr_ == shown_attr_) return;
-    shown_attr_ = attr_;
-    emit(sgr(attr_));
-  }
-
-  void emit(std::string_view bytes) {
-    out_ += bytes;
-    screen_log_ += bytes;
+    return message_box_frame(rows, cols, box_->title, box_->text, output_.shown_attr());
   }
 
   // --- line mode -------------------------------------------------------------
 
   void enter_line_mode() {
-    pump_ready();
     pop_keys();
+    // What was typed before the line read began, in raw mode: the start of the
+    // line (never echoed yet, Enter as CR), not key presses.
+    std::string ahead = std::move(unread_) + read_ready();
+    unread_.clear();
+    // Ctrl+C ends the game before a line read as during one.
+    if (ahead.find('\x03') != std::string::npos) interrupted();
+    std::replace(ahead.begin(), ahead.end(), '\r', '\n');
+    lines_.append(ahead);
+    output_.typed(plain_lines(gbk_ ? gbk_to_utf8(ahead) : ahead), true);
+
     in_line_read_ = true;
-    {
-      SignalBlock block;
-      g_restore.active = line_;
-      set_bytes(g_restore.screen_on, "\x1b[?1049h\x1b[?25h");
-    }
-    static const char kShow[] = "\x1b[?25h";
-    safe_write(STDOUT_FILENO, kShow, sizeof kShow - 1);
+    terminal_restore::set_active(line_);
+    terminal_restore::set_screen(kScreenOnForLine, kScreenOff);
     tcsetattr(tty_, TCSANOW, &line_);
+    safe_write(out_, "\x1b[?25h");
   }
 
-  void leave_line_mode(const std::optional<std::string>& line) {
-    // The echoed line is part of the screen now.
-    if (line) screen_log_ += *line + "\n";
+  void leave_line_mode() {
     tcsetattr(tty_, TCSANOW, &raw_);
-    {
-      SignalBlock block;
-      g_restore.active = raw_;
-      set_bytes(g_restore.screen_on, "\x1b[?1049h\x1b[?25l");
-    }
-    static const char kHide[] = "\x1b[?25l";
-    safe_write(STDOUT_FILENO, kHide, sizeof kHide - 1);
+    // What was typed after this line (a paste of two, or the start of the
+    // next) has been echoed as text already, and is readable now: it is kept
+    // for the next line read, not decoded as key presses.
+    took_echoed(read_ready());
+    terminal_restore::set_active(raw_);
+    terminal_restore::set_screen(kScreenOn, kScreenOff);
+    safe_write(out_, "\x1b[?25l");
     in_line_read_ = false;
     if (kitty_) push_keys();
     handle_signals();
   }
 
+  // All the terminal has sent that can be read without waiting, undecoded.
+  std::string read_ready() {
+    std::string bytes;
+    while (readable(tty_)) {
+      char buf[512];
+      ssize_t n = ::read(tty_, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+  // Typed text the terminal has echoed: kept for the line reads, and part of
+  // the screen.
+  void took_echoed(std::string_view bytes) {
+    lines_.append(bytes);
+    output_.typed(plain_lines(gbk_ ? gbk_to_utf8(bytes) : std::string(bytes)), false);
+  }
+
   // Waits at the prompt until the player's line can be read; false when a
   // resize or a return from a suspension came first, and the screen has been
   // drawn again (a blocking read would leave it blank until the line ends).
-  bool wait_for_stdin() {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-    int rc = ::poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, -1);
-    if (rc > 0 && (fds[1].revents & POLLIN)) {
-      char buf[64];
-      while (::read(g_wake_pipe[0], buf, sizeof buf) > 0) {
-      }
-    }
+  bool wait_for_input() {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {terminal_restore::wake_fd(), POLLIN, 0}};
+    int rc = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (rc > 0 && (fds[1].revents & POLLIN)) terminal_restore::drain_wake();
     handle_signals();
     return rc > 0 && fds[0].revents != 0;
   }
 
-  // One line from standard input, without its line end; nullopt at its end.
-  std::optional<std::string> read_stdin_line() {
-    for (;;) {
-      std::size_t end = stdin_buf_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = stdin_buf_.substr(0, end);
-        stdin_buf_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      if (stdin_eof_) {
-        if (stdin_buf_.empty()) return std::nullopt;
-        std::string line = std::move(stdin_buf_);
-        stdin_buf_.clear();
-        return line;
-      }
-      if (in_line_read_ && !wait_for_stdin()) continue;
-      char buf[4096];
-      ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        stdin_eof_ = true;
-        continue;
-      }
-      stdin_buf_.append(buf, static_cast<std::size_t>(n));
+  // One read of standard input into the line buffer; false at its end.
+  bool read_input() {
+    char buf[4096];
+    ssize_t n;
+    do {
+      n = ::read(in_, buf, sizeof buf);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      lines_.end();
+      return false;
     }
+    std::string_view got(buf, static_cast<std::size_t>(n));
+    if (in_line_read_) {
+      took_echoed(got);
+    } else {
+      lines_.append(got);
+    }
+    return true;
+  }
+
+  // One line from standard input, without its line end; nullopt at its end.
+  std::optional<std::string> read_input_line() {
+    while (!lines_.ready()) {
+      if (in_line_read_ && !wait_for_input()) continue;
+      read_input();
+    }
+    return lines_.take_line();
   }
 
   UndoStack undo_;
-  int tty_ = -1;
+  int tty_;
+  int in_;
+  int out_;
+  bool gbk_;
+  TerminalSetup::Keys key_mode_;
+  int reply_timeout_ms_;
   termios raw_{};
   termios line_{};
-  bool gbk_ = false;
-  bool sync_ = false;
   bool kitty_ = false;   // the kitty keyboard protocol is in use
   bool pushed_ = false;  // its flags are pushed now
   bool da1_ = false;
@@ -907,22 +584,44 @@ class TerminalConsole : public Console, public ConsoleWindow {
   bool ready_ = false;      // set up: the game's screen is showing
   Replies replies_;
 
-  std::string out_;  // not yet written
-  bool frame_has_clear_ = false;
-  std::string screen_log_;  // everything shown since the last clear, for redraws
-  int attr_ = kPlain;
-  int shown_attr_ = kPlain;
+  ScreenOutput output_;
 
+  std::string unread_;  // read from the terminal after an answer, not decoded yet
   KeyDecoder decoder_;
   std::vector<KeyEvent> events_;
   KeyModel keys_;
 
-  std::string stdin_buf_;
-  bool stdin_eof_ = false;
+  LineBuffer lines_;
 };
 
 }  // namespace
 
-std::unique_ptr<Console> make_console() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup) {
+  return std::make_unique<TerminalConsole>(setup);
+}
+
+std::unique_ptr<Console> make_console() {
+  // A screen the game cannot draw on, or output going to a file: said once,
+  // plainly, before anything is drawn.
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "vqz: standard output is not a terminal; start the game in a terminal\n");
+    throw ProgramExit{1};
+  }
+  if (term && std::strcmp(term, "dumb") == 0) {
+    std::fprintf(stderr,
+                 "vqz: this terminal (TERM=dumb) cannot show the game's screen; start the game in "
+                 "a terminal that can\n");
+    throw ProgramExit{1};
+  }
+  TerminalSetup setup;
+  setup.tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  setup.owns_tty = true;
+  setup.in = STDIN_FILENO;
+  setup.out = STDOUT_FILENO;
+  setup.gbk = locale_wants_gbk();
+  setup.keys = keys_from_env();
+  return make_terminal_console(setup);
+}
 
 }  // namespace vqz

@@ -14,6 +14,7 @@
 
 #include "console/encoding.h"
 #include "console/encoding_win32.h"
+#include "console/line_buffer.h"
 
 namespace vqz {
 
@@ -284,23 +285,18 @@ class Win32Console final : public Console, public ConsoleWindow {
   // A file or a pipe: its bytes are taken as GBK, the code page of the
   // game's Windows.
   std::optional<std::string> read_file_line() {
-    for (;;) {
-      std::size_t end = input_.find('\n');
-      if (end != std::string::npos || input_ended_) {
-        if (end == std::string::npos && input_.empty()) return std::nullopt;
-        std::string line = input_.substr(0, end);
-        input_.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return gbk_to_utf8(line);
-      }
+    while (!input_.ready()) {
       char buffer[kChunk];
       DWORD count = 0;
       if (!sys_.ReadFile(in_, buffer, kChunk, &count) || count == 0) {
-        input_ended_ = true;
+        input_.end();
       } else {
-        input_.append(buffer, count);
+        input_.append(std::string_view(buffer, count));
       }
     }
+    std::optional<std::string> line = input_.take_line();
+    if (line) line = gbk_to_utf8(*line);
+    return line;
   }
 
   Win32Calls& sys_;
@@ -312,9 +308,8 @@ class Win32Console final : public Console, public ConsoleWindow {
   std::optional<WORD> initial_attr_;
   ColourRestore restore_ = {};
   std::int64_t ticks_per_second_ = 1000;
-  std::string pending_;  // written, not yet sent
-  std::string input_;    // read from a file or pipe, not yet returned
-  bool input_ended_ = false;
+  std::string pending_;           // written, not yet sent
+  LineBuffer input_;              // read from a file or pipe, not yet returned
   int wait_vk_ = 0;               // the key that ended the last wait
   std::int64_t wait_end_ms_ = 0;  // when it did
   std::set<int> spent_;           // held keys whose press a poll reported

@@ -16,6 +16,11 @@ std::string utf8_to_gbk(std::string_view utf8);
 // sequence, assigned or not; any other bad byte is one on its own.
 std::string gbk_to_utf8(std::string_view gbk);
 
+// The byte rules of GBK: a character is one byte below 0x80, or a lead byte
+// followed by a trail byte.
+constexpr bool gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool gbk_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
 // How many GBK bytes the UTF-8 character starting at `utf8[0]` takes (1 for
 // ASCII, 2 otherwise), and how many UTF-8 bytes it spans.
 struct CharSize {

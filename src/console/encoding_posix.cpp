@@ -51,10 +51,8 @@ std::string gbk_to_utf8(std::string_view gbk) {
   // A lead byte with a byte of the trail range is one character, even one
   // the code page leaves unassigned: its second byte is not read on its own.
   return convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", [](std::string_view rest) {
-    auto lead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
-    auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; };
-    bool pair = rest.size() >= 2 && lead(static_cast<unsigned char>(rest[0])) &&
-                trail(static_cast<unsigned char>(rest[1]));
+    bool pair = rest.size() >= 2 && gbk_lead(static_cast<unsigned char>(rest[0])) &&
+                gbk_trail(static_cast<unsigned char>(rest[1]));
     return std::size_t{pair ? 2u : 1u};
   });
 }

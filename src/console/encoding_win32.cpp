@@ -29,9 +29,6 @@ bool append_wide(UINT code_page, std::string_view bytes, std::wstring& out) {
   return true;
 }
 
-bool gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool gbk_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
 // One character of GBK bytes at the start of `bytes`: a lead byte with its
 // trail byte, or a single byte.
 std::size_t unit_size(std::string_view bytes) {

@@ -345,25 +345,4 @@ void KeyDecoder::expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   feed(rest, now_ms, out);
 }
 
-std::string strip_escape_sequences(std::string_view line) {
-  std::string kept;
-  kept.reserve(line.size());
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] != '\x1b') {
-      kept += line[i++];
-      continue;
-    }
-    ++i;
-    if (i < line.size() && (line[i] == '[' || line[i] == 'O')) {
-      // CSI or SS3: parameters and intermediates, then one final byte.
-      bool csi = line[i++] == '[';
-      while (csi && i < line.size() && line[i] >= 0x20 && line[i] <= 0x3f) ++i;
-      if (i < line.size() && line[i] >= 0x40 && line[i] <= 0x7e) ++i;
-    } else if (i < line.size()) {
-      ++i;  // ESC and one character (Alt with a key)
-    }
-  }
-  return kept;
-}
-
 }  // namespace vqz

@@ -87,9 +87,4 @@ class KeyDecoder {
   std::int64_t pending_since_ = 0;
 };
 
-// A typed line without the terminal's escape sequences in it: a late reply
-// to a query (ESC [ ? 0 u) or a cursor key pressed at the prompt would
-// otherwise become part of a save code or a password.
-std::string strip_escape_sequences(std::string_view line);
-
 }  // namespace vqz

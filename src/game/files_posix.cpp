@@ -164,8 +164,8 @@ void download(const std::string& url, const std::string& file, const std::functi
   // Emptied first, as the shell's redirection would, even if curl is missing.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) ::close(fd);
-  pid_t pid = spawn({"curl", "-s", "--connect-timeout", "3", "--max-time", "10", url},
-                    file.c_str());
+  pid_t pid =
+      spawn({"curl", "-s", "--connect-timeout", "3", "--max-time", "10", url}, file.c_str());
   if (pid <= 0) return;
   try {
     for (;;) {

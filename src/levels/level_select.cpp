@@ -8,7 +8,9 @@
 #include "levels/case2.h"
 #include "levels/case3.h"
 #include "levels/case4.h"
+#include "levels/case5.h"
 #include "levels/case6.h"
+#include "levels/case7.h"
 
 namespace vqz {
 
@@ -58,7 +60,7 @@ constexpr Level kLevels[] = {
      "第五关:天黑请闭眼(冒险中)",
      "第五关:暂未解锁",
      {"综合难度:1.1 坑人指数:0.9", "综合难度:1.1 坑人指数:0.9", "综合难度:1.2 坑人指数:1.0"},
-     nullptr},
+     case5},
     {'9',
      "第六关:防不胜防!",
      "第六关:防不胜防!(冒险中)",
@@ -71,7 +73,7 @@ constexpr Level kLevels[] = {
      "第七关:暂未解锁",
      {"综合难度:????? 坑人指数:?????", "综合难度:????? 坑人指数:?????",
       "综合难度:????? 坑人指数:?????"},
-     nullptr},
+     case7},
 };
 
 struct Mode {

@@ -26,11 +26,6 @@ namespace {
 // The first 17 bytes of a page text are its heading.
 constexpr std::size_t kHeadingBytes = 17;
 
-// A GBK character is one byte below 0x80, or a lead byte 0x81..0xFE followed
-// by a trail byte 0x40..0xFE other than 0x7F.
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
 // Writes GBK bytes of an announcement file to the console. With `markup` a
 // blank ends the line, "L" draws the title logo, "D" and "E" stand for 54
 // and 49 blanks. Markup is recognised only where the byte is a character of
@@ -98,8 +93,8 @@ void show_page(Console& con, std::string_view page) {
   // stays whole in the heading rather than being cut in two.
   std::size_t cut = std::min(kHeadingBytes, page.size());
   for (std::size_t i = 0; i < cut;) {
-    bool pair = is_lead(static_cast<unsigned char>(page[i])) && i + 1 < page.size() &&
-                is_trail(static_cast<unsigned char>(page[i + 1]));
+    bool pair = gbk_lead(static_cast<unsigned char>(page[i])) && i + 1 < page.size() &&
+                gbk_trail(static_cast<unsigned char>(page[i + 1]));
     i += pair ? 2 : 1;
     if (i > cut) cut = i;
   }

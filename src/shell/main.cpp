@@ -2,15 +2,22 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "shell/menu.h"
 
 int main() {
   int status = 0;
+  std::string parting;
   try {
     std::unique_ptr<vqz::Console> con = vqz::make_console();
-    vqz::run_game(*con);
+    try {
+      vqz::run_game(*con);
+    } catch (const vqz::ProgramExit& end) {
+      if (end.status != 0) parting = con->parting_line();
+      throw;
+    }
   } catch (const vqz::ProgramExit& end) {
     // The console has been restored by now: its destructor ran on the way out.
     status = end.status;
@@ -18,5 +25,7 @@ int main() {
     std::fprintf(stderr, "vqz: %s\n", error.what());
     status = 1;
   }
+  // The game's screen has gone with the console; its last word stays.
+  if (!parting.empty()) std::fprintf(stderr, "%s\n", parting.c_str());
   return status;
 }

@@ -4,7 +4,7 @@
 # the terminal exactly as it was. A second run: the message box over the
 # settings console and the screen under it afterwards, then SIGTERM, which
 # must leave the terminal as it was too. Then a suspension from outside at
-# the login and the return to it. Last, a run without a terminal.
+# the login and the return to it. Last, runs where the game cannot draw.
 # Usage: bash tests/e2e/terminal_tmux.sh /abs/path/to/vqz   (from the repository root)
 set -euo pipefail
 source "$(dirname "$0")/lib/tmux.sh"
@@ -93,17 +93,19 @@ wait_for "初始存档码:$CODE"
 login "$CODE"
 press_ctrl c
 
-# Without a controlling terminal (standard input piped): the login still
-# reads its lines, and the first key wait ends the game with a message and a
-# failure status instead of spinning.
-if command -v setsid >/dev/null; then
-  mkdir "$WORK/notty"
-  (cd "$WORK/notty" && printf '%s\n0\n' "$CODE" |
-    timeout "$E2E_TIMEOUT" setsid -w "$VQZ" >stdout 2>stderr) && STATUS=0 || STATUS=$?
-  [ "$STATUS" = 1 ] || fail "without a terminal: status $STATUS, want 1"
-  grep -qF "第一章节:矩阵探秘(冒险中)" "$WORK/notty/stdout" ||
-    fail "without a terminal: the login did not reach the menu"
-  [ "$(wc -l <"$WORK/notty/stderr")" = 1 ] && grep -q "terminal" "$WORK/notty/stderr" ||
-    fail "without a terminal: no one-line message: $(cat "$WORK/notty/stderr")"
-fi
+# Standard output not a terminal (a file), or a terminal that cannot show
+# the screen (TERM=dumb): one plain line on standard error and a failure
+# status, before anything is drawn.
+mkdir "$WORK/nodraw"
+(cd "$WORK/nodraw" && printf '%s\n0\n' "$CODE" |
+  timeout "$E2E_TIMEOUT" "$VQZ" >stdout 2>stderr) && STATUS=0 || STATUS=$?
+[ "$STATUS" = 1 ] || fail "output to a file: status $STATUS, want 1"
+[ ! -s "$WORK/nodraw/stdout" ] || fail "output to a file: something was drawn: $(od -c "$WORK/nodraw/stdout" | head -3)"
+[ "$(wc -l <"$WORK/nodraw/stderr")" = 1 ] && grep -q "standard output is not a terminal" "$WORK/nodraw/stderr" ||
+  fail "output to a file: no one-line message: $(cat "$WORK/nodraw/stderr")"
+tmux_game 120 40 "cd '$WORK/nodraw' && TERM=dumb '$VQZ' 2>stderr; echo \"[status \$?]\"; exec sleep 600"
+wait_for "[status 1]"
+shows "第一章节" && fail "TERM=dumb: the game drew its screen"
+[ "$(wc -l <"$WORK/nodraw/stderr")" = 1 ] && grep -q "TERM=dumb" "$WORK/nodraw/stderr" ||
+  fail "TERM=dumb: no one-line message: $(cat "$WORK/nodraw/stderr")"
 pass

@@ -185,23 +185,5 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   EXPECT_FALSE(decoder.deadline().has_value());
 }
 
-// A terminal's late answers and cursor keys never become part of a typed line.
-TEST(TypedLine, EscapeSequencesAreDropped) {
-  struct Case {
-    std::string typed, kept;
-  };
-  const Case cases[] = {
-      {"Q000", "Q000"},
-      {"\x1b[?0u\x1b[?2026;2$y\x1b[?62;cQ000", "Q000"},
-      {"Q0\x1b[D\x1b[C00", "Q000"},
-      {"\x1bOA1", "1"},
-      {"\x1bq123", "123"},
-      {"12\x1b", "12"},
-      {"\x1b[", ""},
-      {"中文 Q000", "中文 Q000"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(strip_escape_sequences(c.typed), c.kept) << c.typed;
-}
-
 }  // namespace
 }  // namespace vqz

@@ -176,6 +176,12 @@ stories_off() {
   press 1
   wait_for "目前状态:不显示剧情"
 }
+# From page 1: difficulty N (1 easy, 2 normal, 3 hard), marked chosen.
+DIFFICULTY_NAMES=("" 简单模式 普通模式 困难模式)
+set_difficulty() {
+  press "$1"
+  wait_for "$1.${DIFFICULTY_NAMES[$1]}(已选择)"
+}
 close_settings() {
   press b
   wait_main_menu
@@ -193,17 +199,55 @@ play_level1() {
   wait_player "1 1"
 }
 
+# cut_story TEXT: once TEXT shows, Ctrl+Z cuts the story short. The story
+# takes the press for itself: neither the key wait after it nor the rest of
+# the turn sees it. Sent before the story starts, it would leave the level;
+# sent after it ends, it would end the key wait. So TEXT comes from the
+# story's first line, and only stories with seconds still to play are cut.
+cut_story() {
+  wait_for "$1"
+  press_ctrl z
+}
+
+# open_level N DIFFICULTY: from the main menu through the level select into
+# level N, by its digit (N + 3; level 7 takes 0), whose detail screen names
+# DIFFICULTY ("简单模式", ...); the level itself follows its countdown.
+open_level() {
+  press 1
+  wait_for "开始冒险吧!"
+  press $((($1 + 3) % 10))
+  wait_for "当前难度:$2"
+}
+
+# From the main menu: the shop, the energy gun bought with key 1 (its title
+# turns bright cyan once the page is drawn again), back to the menu.
+buy_gun() {
+  press S
+  wait_for "喵呜的良心商店-童叟无欺"
+  press 1
+  wait_for "你成功买下了商品[能量弹枪]!"
+  wait_for_ansi $'\e[96m商品1:[能量弹枪]'
+  press q
+  wait_main_menu
+}
+
 # Where the player's glyph stands in a level's grid: "row col", or "none".
-# The grid starts on the third line of a turn (a one-line hint, an empty
-# line); a cell is two columns, a glyph two columns, a blank one.
+# The grid's first line is the first that begins with a cell of its top row
+# (a wall, a spike, the fog's "??" or the player): the lines above it (hints,
+# a header, an empty line) differ from level to level and turn to turn, and
+# some of them name "我" themselves. A cell is two columns: a glyph, two
+# blanks or "??".
 player_at() {
-  local s n=0 line prefix glyphs
+  local s n=-1 line prefix wide
   s=$(screen) || { echo "none"; return 0; }
   while IFS= read -r line; do
+    if ((n < 0)); then
+      case $line in 墙* | 刺* | "??"* | 我*) n=0 ;; *) continue ;; esac
+    fi
     if [[ $line == *我* ]]; then
       prefix=${line%%我*}
-      glyphs=${prefix// /}
-      echo "$((n - 2)) $(((${#glyphs} * 2 + ${#prefix} - ${#glyphs}) / 2))"
+      wide=${prefix//[ ?]/}
+      echo "$n $(((${#wide} * 2 + ${#prefix} - ${#wide}) / 2))"
       return 0
     fi
     n=$((n + 1))
@@ -217,7 +261,10 @@ wait_player() { until_true player_is "$1" || fail "player not at ($1) but at ($(
 # S, D), each sent only once the turn of the one before shows the player
 # where it moved (the game takes keys that come within 30 ms of each other
 # as held together, and a turn's polls see keys pressed since its wait);
-# the walk ends on the last cell.
+# the walk ends on the last cell. A small letter (w, a, s, d) is a step
+# against a wall, which leaves the screen as it was: it needs the turns
+# counted (count_turns, where the terminal library has it), and so does
+# every step while they are.
 walk() {
   local from=$1 keys=$2 to=$3 row col key i
   read -r row col <<<"$from"
@@ -228,9 +275,11 @@ walk() {
       A) col=$((col - 1)) ;;
       S) row=$((row + 1)) ;;
       W) row=$((row - 1)) ;;
+      [dasw]) [ -n "${TURN_TEXT:-}" ] || fail "walk: a step against a wall ($key) needs the turns counted" ;;
       *) fail "walk: not a move key: $key" ;;
     esac
     press "${key,,}"
+    if [ -n "${TURN_TEXT:-}" ]; then next_turn; fi
     wait_player "$row $col"
   done
   [ "$row $col" = "$to" ] || fail "walk $keys from ($from) ends at ($row $col), not ($to)"

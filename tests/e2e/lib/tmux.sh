@@ -39,6 +39,8 @@ press() {
   local key
   for key in "$@"; do T send-keys -t "$TMUX_SESSION" -l "$key"; done
 }
+# KEYS in one burst: held together for the game (within its 30 ms).
+press_together() { T send-keys -t "$TMUX_SESSION" -l "$1"; }
 press_ctrl() { T send-keys -t "$TMUX_SESSION" "C-$1"; }
 type_line() {
   T send-keys -t "$TMUX_SESSION" -l "$1"
@@ -49,3 +51,21 @@ type_line() {
 # cursor_flag, pane_pid, ...).
 pane_flag() { T display -p -t "$TMUX_SESSION" "#{$1}"; }
 pane_flag_is() { [ "$(pane_flag "$1")" = "$2" ]; }
+
+# count_turns TEXT: from now on the turns a level draws are counted in the
+# pane's output, by TEXT, which each turn writes once (a hint, a header); a
+# step that changes nothing on screen is then told by its turn. Call it
+# before the level's first turn is drawn; next_turn waits for the next turn,
+# the first one included.
+count_turns() {
+  TURN_TEXT=$1
+  TURNS=0
+  : >"$WORK/pane.log"
+  T pipe-pane -t "$TMUX_SESSION" "cat >> '$WORK/pane.log'"
+}
+turns_drawn() { grep -oF -- "$TURN_TEXT" "$WORK/pane.log" 2>/dev/null | wc -l; }
+turns_at_least() { (($(turns_drawn) >= $1)); }
+next_turn() {
+  TURNS=$((TURNS + 1))
+  until_true turns_at_least "$TURNS" || fail "turn $TURNS was not drawn (no new \"$TURN_TEXT\")"
+}

@@ -1,0 +1,28 @@
+// The terminal backend for Linux and macOS, over file descriptors its caller
+// chooses: the game's own are the controlling terminal and standard input and
+// output; a test hands it a pseudo-terminal.
+#pragma once
+
+#include <memory>
+
+#include "console/console.h"
+#include "console/terminal_restore_posix.h"
+
+namespace vqz {
+
+struct TerminalSetup {
+  // The terminal keys come from and whose settings the game sets; -1: none
+  // (key waits then end the game). Closed by the backend when `owns_tty`.
+  int tty = -1;
+  bool owns_tty = false;
+  int in = -1;       // typed lines; the terminal's line mode when it is `tty`'s terminal
+  int out = -1;      // the screen
+  bool gbk = false;  // the player's encoding is GBK
+  // The kitty keyboard protocol: asked for, or (VQZ_KEYS) forced off or on.
+  enum class Keys { kAuto, kLegacy, kKitty } keys = Keys::kAuto;
+  int reply_timeout_ms = kReplyTimeoutMs;
+};
+
+std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup);
+
+}  // namespace vqz

@@ -1,0 +1,472 @@
+// The terminal backend in a terminal of the test's own (a pseudo-terminal):
+// the start-up queries and their answers, typed lines and the terminal's line
+// mode, redraws after a resize and a suspension, the message box, and what is
+// left of the terminal when the game ends.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/message_box_posix.h"
+#include "pty_terminal.h"
+
+namespace vqz {
+namespace {
+
+constexpr char kAnswer[] = "\x1b[?62;c";  // the device attributes of a VT220
+constexpr char kCursorShown[] = "\x1b[?25h";
+constexpr char kCursorHidden[] = "\x1b[?25l";
+constexpr char kMainScreen[] = "\x1b[?1049l";
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// --- start-up ------------------------------------------------------------------
+
+// The answers come in two parts, the device attributes late: the backend
+// waits for them, takes the kitty protocol that was answered before them,
+// and none of the answer becomes part of the first typed line.
+TEST(TerminalPty, ALateDeviceAttributesAnswerIsWaitedForAndNeverTyped) {
+  PtyTerminal term;
+  auto made =
+      beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  ASSERT_TRUE(term.shows("\x1b[?u"));
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type("\x1b[?0u");
+  // Not done yet: the device attributes have not come.
+  EXPECT_FALSE(term.shows("\x1b[>", 100));
+  term.type(kAnswer);
+  EXPECT_TRUE(made.ends());
+  std::unique_ptr<Console> con = made.get();
+  EXPECT_TRUE(term.shows("\x1b[>11u"));  // the kitty flags pushed
+
+  // The line read pops them and asks again; the answer is waited for.
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  EXPECT_TRUE(ended.ends());
+}
+
+// A terminal that answers only after the backend gave up waiting: the answer
+// arrives at the first line read, and is no part of the line.
+TEST(TerminalPty, AnAnswerAfterTheWaitIsNoPartOfATypedLine) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.reply_timeout_ms = 20;
+  std::unique_ptr<Console> con = make_terminal_console(setup);
+  term.type(kAnswer);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+}
+
+TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored) {
+  PtyTerminal term;
+  auto made =
+      beside(term, [&] { return make_terminal_console(term.setup(TerminalSetup::Keys::kAuto)); });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type("\x03");
+  EXPECT_TRUE(made.ends());
+  try {
+    made.get();
+    ADD_FAILURE() << "the game went on after Ctrl+C";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 130);
+  }
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+}
+
+// --- typed lines ---------------------------------------------------------------
+
+// The terminal is raw for keys, in its own line mode (echo, editing, Ctrl+C
+// and Ctrl+Z as signals) for a line, raw again after it, and as the player
+// had it once the game has ended. The cursor shows only for the line.
+TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
+  PtyTerminal term;
+  {
+    std::unique_ptr<Console> con = term.start(term.setup());
+    termios raw = term.settings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    termios cooked = term.settings();
+    EXPECT_EQ(cooked.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+    EXPECT_EQ(cooked.c_cc[VSUSP], term.player_settings().c_cc[VSUSP]);  // Ctrl+Z suspends
+    EXPECT_EQ(cooked.c_cc[VINTR], term.player_settings().c_cc[VINTR]);
+    term.type(
+        "Q0\x7f"
+        "000\r");  // with the terminal's own editing
+    EXPECT_TRUE(line.ends());
+    EXPECT_EQ(line.get(), "Q000");
+    EXPECT_TRUE(term.shows(kCursorHidden));
+    EXPECT_EQ(term.settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  }
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+}
+
+// A paste of two lines at the login: the save code and the answer to the
+// next question. The second line stays a line for the next read.
+TEST(TerminalPty, ALineTypedAheadStaysALine) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  auto first = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r0\r");
+  EXPECT_TRUE(first.ends());
+  EXPECT_EQ(first.get(), "Q000");
+  auto second = beside(term, [&] { return con->read_line(); });
+  EXPECT_TRUE(second.ends());
+  EXPECT_EQ(second.get(), "0");
+}
+
+// Text typed while no line was being read yet (between two reads) is the
+// start of the next line, shown as it is typed on, never key presses.
+TEST(TerminalPty, TextTypedBeforeALineReadIsTheStartOfTheLine) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("Q0");
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  EXPECT_TRUE(term.shows("Q0"));
+  term.type("00\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  // No key press was seen.
+  EXPECT_FALSE(con->key_down('Q'));
+  EXPECT_FALSE(con->key_down('0'));
+}
+
+// A whole line typed before the read (Enter comes as CR in raw mode) is the
+// line, and what follows it the start of the next.
+TEST(TerminalPty, AWholeLineTypedBeforeTheReadIsALine) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("Q000\r1");
+  auto line = beside(term, [&] { return con->read_line(); });
+  EXPECT_EQ(line.get(), "Q000");
+  auto next = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("\r");
+  EXPECT_EQ(next.get(), "1");
+}
+
+// Control keys and pasted terminal commands are no part of a line, and the
+// screen drawn again after a resize does not replay them.
+TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->write("请输入读档码");
+  con->end_line();
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  // Ctrl+Z is the terminal's (it suspends the game, and what was typed of the
+  // line goes with it), not a character of the line.
+  term.type(
+      "Q0\x1a"
+      "Q000\x1b]2;PWNED\a\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+
+  term.resize(30, 100);
+  con->sleep_until(con->now_ms());
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  ASSERT_TRUE(term.shows("请输入读档码\r\nQ000"));
+  std::string redrawn = term.passed() + term.rest();
+  EXPECT_EQ(redrawn.find("PWNED"), std::string::npos);
+  EXPECT_EQ(redrawn.find("\x1b]"), std::string::npos);
+}
+
+// The colour set before the read reaches the terminal before the text the
+// terminal echoes, which shows in it, not in the colour of the line above.
+TEST(TerminalPty, TypedTextShowsInTheColourSetBeforeTheRead) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->set_color(kBrightGreen);
+  con->write("是否允许游戏访问您的网络?(0否/1是)");
+  con->end_line();
+  con->set_color(kPlain);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows("\x1b[0;92m是否允许游戏访问您的网络?(0否/1是)\r\n\x1b[0m"));
+  term.type("1\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "1");
+}
+
+TEST(TerminalPty, TheLastLineCountsWithoutALineEnd) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  // Ctrl+D hands out what was typed without a line end; the line goes on.
+  term.type("Q000\x04");
+  EXPECT_TRUE(line.still_going_after(100));
+  term.type("\x04");  // Ctrl+D on its own: the end of input
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  auto ended = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.line_mode_is(true));
+  term.type("\x04");
+  EXPECT_TRUE(ended.ends());
+  EXPECT_EQ(ended.get(), std::nullopt);
+  // The player is still at the terminal: the next read takes a new line
+  // (a save code typed again in the settings after a level's Ctrl+D).
+  auto again = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.line_mode_is(true));
+  term.type("Q7a0\r");
+  EXPECT_TRUE(again.ends());
+  EXPECT_EQ(again.get(), "Q7a0");
+}
+
+TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
+  PtyTerminal term;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const char kInput[] = "Q000\n0";
+  ASSERT_EQ(::write(pipe_fds[1], kInput, sizeof kInput - 1),
+            static_cast<ssize_t>(sizeof kInput - 1));
+  ::close(pipe_fds[1]);
+  TerminalSetup setup = term.setup();
+  setup.in = pipe_fds[0];
+  {
+    std::unique_ptr<Console> con = term.start(setup);
+    EXPECT_EQ(con->read_line(), "Q000");
+    EXPECT_EQ(con->read_line(), "0");
+    EXPECT_EQ(con->read_line(), std::nullopt);
+    EXPECT_EQ(con->read_line(), std::nullopt);
+  }
+  ::close(pipe_fds[0]);
+}
+
+// --- keys ----------------------------------------------------------------------
+
+TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  auto waited = beside(term, [&] { con->wait_key(); });
+  term.type("\x1b");
+  EXPECT_TRUE(waited.ends());
+  EXPECT_TRUE(con->key_down(vk::kEscape));
+}
+
+// The window closes: the game ends with a failure status, and has nothing of
+// its own to say after it.
+TEST(TerminalPty, AHangUpEndsTheGame) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->write("第一章节");
+    con->end_line();
+    try {
+      con->wait_key();
+    } catch (const ProgramExit& end) {
+      return end.status == 1 && con->parting_line().empty() ? 0 : 2;
+    }
+    return 3;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.hang_up();
+  EXPECT_EQ(exit_status(game), 0);
+}
+
+// Keys typed while the game ends go with it: the player's shell does not
+// run them.
+TEST(TerminalPty, KeysTypedJustBeforeTheEndDoNotReachTheShell) {
+  PtyTerminal term;
+  {
+    std::unique_ptr<Console> con = term.start(term.setup());
+    term.type("rm x\r");
+    // The keys have reached the terminal's input, unread.
+    for (int i = 0; i < kPatienceMs && term.unread_input() < 5; ++i) usleep(1000);
+    ASSERT_EQ(term.unread_input(), 5);
+  }
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_EQ(term.unread_input(), 0);
+}
+
+// With the kitty protocol, the key events still on their way when the flags
+// are popped are waited out too.
+TEST(TerminalPty, KittyKeyEventsOnTheirWayAtTheEndDoNotReachTheShell) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(TerminalSetup::Keys::kKitty));
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type("\x1b[108;1:3u\x1b[115;1:3u");  // keys let go, sent before the pop took hold
+  term.type(kAnswer);
+  EXPECT_TRUE(ended.ends());
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_EQ(term.unread_input(), 0);
+}
+
+// Ended by a signal from outside, with the kitty flags pushed: the handler
+// pops them, waits out the key events still on their way, and puts the
+// player's settings and screen back before the signal ends the game.
+TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup(TerminalSetup::Keys::kKitty));
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return 0;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
+  kill(game, SIGTERM);
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type("\x1b[100;1:3u");  // a key let go, sent before the pop took hold
+  term.type(kAnswer);
+  EXPECT_EQ(exit_status(game), 128 + SIGTERM);
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  EXPECT_EQ(term.unread_input(), 0);
+}
+
+// --- redraws ---------------------------------------------------------------------
+
+TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->clear();
+  con->set_color(kBrightRed);
+  con->write("第一章节");
+  con->end_line();
+  con->flush();
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.resize(40, 120);
+  con->sleep_until(con->now_ms());
+  EXPECT_TRUE(term.shows("\x1b[0m\x1b[H\x1b[2J\x1b[0m\x1b[0;91m第一章节\r\n"));
+}
+
+// A resize during a line read draws the screen at once, not when the line
+// has ended.
+TEST(TerminalPty, AResizeDuringALineReadDrawsTheScreenAtOnce) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->write("请输入读档码");
+  con->end_line();
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  ASSERT_TRUE(term.shows("请输入读档码"));
+  term.resize(40, 120);
+  EXPECT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("请输入读档码"));
+  term.type("Q000\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+}
+
+// The message box, in a window of 24 by 80 and of 10 by 30: a title "提示"
+// (4 columns), the text "ab" after the error mark, and the OK button, 12
+// columns inside the frame, in the middle of the window.
+TEST(MessageBoxFrame, CentredInTheWindowAtEachSize) {
+  const std::string frame = "\x1b[0;97;44m", title = "\x1b[0;97;41m";
+  auto box = [&](int top, int left) {
+    auto at = [&](int row) {
+      return "\x1b[" + std::to_string(top + row) + ";" + std::to_string(left) + "H";
+    };
+    return at(0) + frame + "+------------+" +                    //
+           at(1) + "|" + title + " 提示       " + frame + "|" +  //
+           at(2) + "+------------+" +                            //
+           at(3) + "|            |" +                            //
+           at(4) + "|  (X) ab    |" +                            //
+           at(5) + "|  [ 确定 ]  |" +                            //
+           at(6) + "+------------+" + "\x1b[0;92m";
+  };
+  EXPECT_EQ(message_box_frame(24, 80, "提示", "ab", kBrightGreen), box(9, 34));
+  EXPECT_EQ(message_box_frame(10, 30, "提示", "ab", kBrightGreen), box(2, 9));
+  // A window too small for it: the box starts at the top-left corner.
+  EXPECT_EQ(message_box_frame(4, 10, "提示", "ab", kBrightGreen), box(1, 1));
+}
+
+// The box shows over the screen, follows a resize to the window's new
+// middle, and once dismissed the screen under it shows again.
+TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
+  PtyTerminal term(24, 80);
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->clear();
+  con->write("设置控制台");
+  con->end_line();
+  auto boxed = beside(term, [&] { con->window().message_box("提示", "ab"); });
+  ASSERT_TRUE(term.shows("\x1b[9;34H"));
+  term.resize(10, 30);
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  ASSERT_TRUE(term.shows("设置控制台"));
+  EXPECT_TRUE(term.shows("\x1b[2;9H"));
+  term.type("q");
+  EXPECT_TRUE(boxed.ends());
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  ASSERT_TRUE(term.shows("设置控制台\r\n"));
+  EXPECT_EQ((term.passed() + term.rest()).find("确定"), std::string::npos);
+}
+
+// Suspended from outside, the game gives the terminal back as the player had
+// it; resumed, it sets it up again and draws its screen at once. The game
+// runs in a process of its own here, which the test stops and continues.
+TEST(TerminalPty, SuspendAndResume) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->clear();
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return con->key_down('Q') ? 0 : 2;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
+
+  kill(game, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(term.shows(kCursorShown));
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+
+  kill(game, SIGCONT);
+  EXPECT_TRUE(term.shows("\x1b[?1049h"));
+  EXPECT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("第一章节"));
+  EXPECT_TRUE(term.line_mode_is(false));
+  term.type("q");
+  EXPECT_EQ(exit_status(game), 0);
+}
+
+// --- the last word -----------------------------------------------------------------
+
+TEST(TerminalPty, TheLastLineWrittenIsThePartingLineInThePlayersEncoding) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.gbk = true;
+  std::unique_ptr<Console> con = term.start(setup);
+  con->write("请输入读档码");
+  con->end_line();
+  con->set_color(kBrightRed);
+  con->write("读入存档码错误,代码:0x01");
+  con->end_line();
+  con->set_color(kPlain);
+  EXPECT_EQ(con->parting_line(),
+            "\xb6\xc1\xc8\xeb\xb4\xe6\xb5\xb5\xc2\xeb\xb4\xed\xce\xf3,\xb4\xfa\xc2\xeb:0x01");
+}
+
+}  // namespace
+}  // namespace vqz
