@@ -100,10 +100,12 @@ class TerminalConsole : public Console, public ConsoleWindow {
         gbk_(setup.gbk),
         key_mode_(setup.keys),
         reply_timeout_ms_(setup.reply_timeout_ms),
+        settle_ms_(setup.settle_ms),
         output_(setup.out, setup.gbk) {
     try {
       if (setup.owns_tty && tty_ >= 0) undo_.push([fd = tty_] { ::close(fd); });
       set_up();
+      output_.set_window(window_size());
     } catch (...) {
       // Ctrl+C during the start-up queries: undo while the members still live.
       undo_.run();
@@ -139,14 +141,25 @@ class TerminalConsole : public Console, public ConsoleWindow {
       pump(std::nullopt);
       first = keys_.first_press();
     }
-    // Keys that come within the settle window act together with the first.
-    std::int64_t settle_end = *first + KeyModel::kSettleMs;
+    if (pushed_) {
+      // Releases are reported: the polls see what is held, so the wait ends
+      // with the press, taking along what the terminal wrote with it.
+      gather(*first + KeyModel::kSettleMs);
+      keys_.end_wait(now_ms() + 1);
+      return;
+    }
+    // Otherwise keys that come within the settle window act together with
+    // the first: a burst is all there is to go on.
+    // (A window of 0 still takes the presses of the same millisecond.)
+    std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
     while (now_ms() < settle_end) pump(settle_end);
     keys_.end_wait(settle_end);
   }
 
   bool key_down(int vk) override {
-    pump_ready();
+    // A screen polls its keys right after its wait: what the terminal sent
+    // has been read then, and the polls ask the key model alone.
+    if (monotonic_us() - read_at_us_ > kFreshUs) pump_ready();
     return keys_.down(vk);
   }
 
@@ -338,6 +351,23 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void pump_ready() {
     if (!take_unread() && readable(tty_)) read_tty();
     expire_escape();
+    read_at_us_ = monotonic_us();
+  }
+
+  // Reads what the terminal writes until it has been quiet for kQuietMs (or
+  // `latest_ms` has come). A terminal writes the events of one moment in
+  // pieces: kitty sent two keys pressed at once (xdotool) 0.1 to 0.4 ms
+  // apart, so 1 ms of quiet means the moment is over.
+  void gather(std::int64_t latest_ms) {
+    static constexpr int kQuietMs = 1;
+    while (now_ms() < latest_ms) {
+      if (take_unread()) continue;
+      pollfd p{tty_, POLLIN, 0};
+      if (::poll(&p, 1, kQuietMs) <= 0) break;
+      read_tty();
+    }
+    expire_escape();
+    read_at_us_ = monotonic_us();
   }
 
   // Blocks until input comes or `deadline_ms` passes (never if none), and
@@ -345,6 +375,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void pump(std::optional<std::int64_t> deadline_ms) {
     if (!take_unread()) wait_and_read(deadline_ms);
     expire_escape();
+    read_at_us_ = monotonic_us();
     if (!in_line_read_) handle_signals();
   }
 
@@ -457,17 +488,24 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   // Shows the current screen again: everything written since the last clear,
   // in its colours, and the message box over it if one shows.
-  void redraw() { output_.redraw(box_ ? box_frame() : ""); }
+  void redraw() {
+    output_.set_window(window_size());
+    output_.redraw(box_ ? box_frame() : "");
+  }
+
+  // The window's size now; 80 × 24 where the terminal does not say.
+  WindowSize window_size() const {
+    winsize ws{};
+    if (ioctl(tty_ >= 0 ? tty_ : out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      return {ws.ws_col, ws.ws_row};
+    return {80, 24};
+  }
 
   // The message box as large as the window is now.
   std::string box_frame() {
-    int rows = 24, cols = 80;
-    winsize ws{};
-    if (ioctl(tty_ >= 0 ? tty_ : out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
-      rows = ws.ws_row;
-      cols = ws.ws_col;
-    }
-    return message_box_frame(rows, cols, box_->title, box_->text, output_.shown_attr());
+    WindowSize window = window_size();
+    return message_box_frame(window.rows, window.cols, box_->title, box_->text,
+                             output_.shown_attr());
   }
 
   // --- line mode -------------------------------------------------------------
@@ -571,6 +609,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
   bool gbk_;
   TerminalSetup::Keys key_mode_;
   int reply_timeout_ms_;
+  std::int64_t settle_ms_;
+  // When the terminal's input was last read; polls within kFreshUs of it
+  // make no system call.
+  std::int64_t read_at_us_ = 0;
+  static constexpr std::int64_t kFreshUs = 1000;
   termios raw_{};
   termios line_{};
   bool kitty_ = false;   // the kitty keyboard protocol is in use
@@ -621,6 +664,7 @@ std::unique_ptr<Console> make_console() {
   setup.out = STDOUT_FILENO;
   setup.gbk = locale_wants_gbk();
   setup.keys = keys_from_env();
+  setup.settle_ms = KeyModel::settle_ms(std::getenv("VQZ_SETTLE_MS"));
   return make_terminal_console(setup);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/key_model.h"
 #include "console/terminal_restore_posix.h"
 
 namespace vqz {
@@ -21,6 +22,9 @@ struct TerminalSetup {
   // The kitty keyboard protocol: asked for, or (VQZ_KEYS) forced off or on.
   enum class Keys { kAuto, kLegacy, kKitty } keys = Keys::kAuto;
   int reply_timeout_ms = kReplyTimeoutMs;
+  // Where releases are not reported: how long after the press that ends a
+  // key wait other presses still join it (VQZ_SETTLE_MS for the game's own).
+  std::int64_t settle_ms = KeyModel::kSettleMs;
 };
 
 std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup);

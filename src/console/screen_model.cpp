@@ -184,6 +184,36 @@ ScreenModel::Position ScreenModel::cursor() const {
   return {std::min(row, window_.rows - 1), static_cast<int>(cells.size() - begin)};
 }
 
+std::string ScreenModel::last_text() const {
+  for (int i = used_ - 1; i >= 0; --i) {
+    const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
+    std::span<const Cell> text = trimmed(cells.data(), cells.size());
+    if (text.empty()) continue;
+    std::string utf8;
+    for (const Cell& cell : text) {
+      char32_t cp = cell.glyph;
+      if (cell.width == 0) continue;
+      if (cp < 0x80) {
+        utf8 += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xF0 | (cp >> 18));
+        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    }
+    return utf8;
+  }
+  return {};
+}
+
 std::string notice_text(WindowSize needed) {
   return "窗口太小,请调整到至少 " + std::to_string(needed.cols) + "×" + std::to_string(needed.rows);
 }

@@ -81,6 +81,11 @@ class ScreenModel {
   };
   Position cursor() const;
 
+  // The text of the last line that has any (the one being written, else the
+  // last one ended), as UTF-8 without its trailing blanks; empty when no
+  // line has text.
+  std::string last_text() const;
+
  private:
   std::vector<Cell>& current() { return lines_[static_cast<std::size_t>(used_ - 1)]; }
   const std::vector<Cell>& current() const { return lines_[static_cast<std::size_t>(used_ - 1)]; }

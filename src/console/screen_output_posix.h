@@ -1,29 +1,36 @@
 // What the game writes, on its way to the terminal.
 //
-// Text is held in a buffer and goes out in one write a frame (a whole new
-// screen inside synchronized output where the terminal has it), its colours
-// as SGR sequences, in the player's encoding (GBK where the locale asks for
-// it). A log of everything shown since the last clear lets a resize or a
-// return from a suspension draw the screen again.
+// The game clears and writes every line again each turn; ScreenOutput keeps
+// that as a model of the screen (ScreenModel) and, on flush, sends the
+// terminal only what differs from what it shows (TerminalScreen): one write
+// a frame, synchronized where the terminal has it, in the player's encoding
+// (GBK where the locale asks for it). A still screen sends nothing. After a
+// resize or a return from a suspension the model is drawn whole.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "console/screen_model.h"
+#include "console/terminal_screen_posix.h"
+
 namespace vqz {
 
 class ScreenOutput {
  public:
-  ScreenOutput(int fd, bool gbk) : fd_(fd), gbk_(gbk) {}
+  ScreenOutput(int fd, bool gbk) : fd_(fd), gbk_(gbk), screen_(gbk) {}
 
   // The terminal shows synchronized output (mode 2026).
   void set_sync(bool on) { sync_ = on; }
+  // The window's size now; text is laid out in it from the next flush.
+  void set_window(WindowSize window) { model_.resize(window); }
 
   void clear();
-  void set_color(int attr) { attr_ = attr & 0xff; }
-  // The colour set last reaches the terminal with the next flush even when no
-  // text follows: what the terminal itself echoes must show in it.
-  void apply_color();
+  void set_color(int attr) { model_.set_color(attr); }
+  // With the next flush the cursor goes where the next glyph lands, in the
+  // colour set last, even when no text follows: what the terminal itself
+  // echoes must show there and in it.
+  void apply_color() { place_cursor_ = true; }
   void write(std::string_view utf8);
   void end_line();
   // A typed line's text (UTF-8, plain): part of the screen from now on. The
@@ -32,41 +39,42 @@ class ScreenOutput {
 
   void flush();
   // What is pending, then `utf8` over the screen in a frame of its own; the
-  // log keeps none of it.
+  // model keeps none of it, and flushes send nothing until the next redraw.
   void overlay(std::string_view utf8);
-  // The screen again from the log, with `overlay_utf8` over it.
+  // The screen drawn whole, with `overlay_utf8` over it if not empty.
   void redraw(std::string_view overlay_utf8);
 
-  // The colour the terminal shows text in now.
-  int shown_attr() const { return shown_attr_; }
+  // The colour text is written in now.
+  int shown_attr() const { return model_.color(); }
 
-  // The last line of text written (not a typed one), in the player's
-  // encoding and without colours: the message a game that ends showed last.
+  // The last line of text on the screen (or, on a cleared one, on the screen
+  // before), in the player's encoding and without colours: the message a
+  // game that ends showed last.
   std::string last_line() const;
-  void forget_last_line() {
-    line_.clear();
-    last_line_.clear();
-  }
+  // Until the game writes again, there is no such line (the game ends for a
+  // reason of its own, and repeats nothing).
+  void forget_last_line() { forgotten_ = true; }
 
  private:
   std::string encode(std::string_view utf8) const;
-  void emit(std::string_view bytes) {
-    out_ += bytes;
-    log_ += bytes;
-  }
-  void note_text(std::string_view utf8);
-  std::string synchronized(std::string frame) const;
+  // Writes the frame in `out_`, if any, in one write.
+  void send();
+  // The same inside synchronized output where the terminal has it; the
+  // picture is not the model's afterwards.
+  void send_synchronized();
 
   int fd_;
   bool gbk_;
   bool sync_ = false;
-  std::string out_;  // not yet written
-  bool frame_has_clear_ = false;
-  std::string log_;  // everything shown since the last clear, for redraws
-  int attr_ = 7;
-  int shown_attr_ = 7;
-  std::string line_;       // the line being written
-  std::string last_line_;  // the last one ended that had text
+  bool place_cursor_ = false;
+  // An overlay shows (a modal notice): nothing changes under it until the
+  // screen is drawn again.
+  bool overlaid_ = false;
+  ScreenModel model_;
+  TerminalScreen screen_;
+  std::string out_;        // the frame being sent, reused
+  std::string cleared_line_;  // the last line of text before the last clear
+  bool forgotten_ = false;
 };
 
 }  // namespace vqz

@@ -112,7 +112,7 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
     // Whatever is there goes; the rows are drawn again below.
     move_to(unknown_from_, 0);
     color(7);
-    frame_ += "\x1b[J";
+    frame_ += unknown_from_ == 0 ? "\x1b[2J" : "\x1b[J";
     for (std::size_t r = static_cast<std::size_t>(unknown_from_); r < shown_.size(); ++r)
       shown_[r].clear();
     unknown_from_ = window_.rows;
@@ -227,7 +227,7 @@ void TerminalScreen::move_to(int row, int col) {
         consider(s);
       }
     } else if (row == row_ + 1 && col == 0) {
-      consider("\r\n");
+      consider("\n");
     } else if (row > row_ && col == col_) {
       append_csi(s, row - row_, 'B');
       consider(s);

@@ -13,7 +13,8 @@
 // after them, so the rest of the row stands where the model has it.
 //
 // Output is UTF-8, or GBK where the player's locale asks for it, converted
-// once an update with a converter opened once.
+// once an update with a converter opened once. The terminal turns '\n' into
+// a line end (ONLCR, as the backend keeps it).
 #pragma once
 
 #include <span>

@@ -173,6 +173,7 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   con->end_line();
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
+  ASSERT_TRUE(term.shows("请输入读档码"));
   // Ctrl+Z is the terminal's (it suspends the game, and what was typed of the
   // line goes with it), not a character of the line.
   term.type(
@@ -352,7 +353,7 @@ TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
   ASSERT_TRUE(term.shows("第一章节"));
   term.resize(40, 120);
   con->sleep_until(con->now_ms());
-  EXPECT_TRUE(term.shows("\x1b[0m\x1b[H\x1b[2J\x1b[0m\x1b[0;91m第一章节\r\n"));
+  EXPECT_TRUE(term.shows("\x1b[H\x1b[0m\x1b[2J\x1b[0;91m第一章节"));
 }
 
 // A resize during a line read draws the screen at once, not when the line
@@ -413,7 +414,7 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
   term.type("q");
   EXPECT_TRUE(boxed.ends());
   ASSERT_TRUE(term.shows("\x1b[2J"));
-  ASSERT_TRUE(term.shows("设置控制台\r\n"));
+  ASSERT_TRUE(term.shows("设置控制台"));
   EXPECT_EQ((term.passed() + term.rest()).find("确定"), std::string::npos);
 }
 

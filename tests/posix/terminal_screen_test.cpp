@@ -150,7 +150,7 @@ const Case kCases[] = {
     // A glyph the terminal may show in one column is put in two erased
     // columns, and the cursor after them.
     {"NarrowInSomeTerminals", dot_gone, dot, "\x1b[4D\x1b[2X·\x1b[5G"},
-    {"ClearedScreen", walls, nothing, "\x1b[H\x1b[K\r\n\x1b[K\r\n\x1b[K"},
+    {"ClearedScreen", walls, nothing, "\x1b[H\x1b[K\n\x1b[K\n\x1b[K"},
 };
 
 class TerminalUpdate : public testing::TestWithParam<Case> {};
@@ -183,9 +183,9 @@ TEST(TerminalScreen, FirstDrawClearsAndDrawsWhole) {
   TerminalScreen screen(false);
   std::string out;
   screen.update(model, out, false);
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
-                              "\x1b[0;92m墙墙墙墙\r\n"
-                              "墙\x1b[0m我    \x1b[0;92m墙\r\n"
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+                              "\x1b[0;92m墙墙墙墙\n"
+                              "墙\x1b[0m我    \x1b[0;92m墙\n"
                               "墙墙墙墙"));
 }
 
@@ -238,14 +238,14 @@ TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
   std::string out;
   screen.update(model, out, false);
   // Two rows of text and the notice, cut at the window's edge.
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
-                              "one\r\ntwo\r\n"
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+                              "one\ntwo\n"
                               "\x1b[0;97;41m窗口太小,请"));
   model.resize({12, 4});
   out.clear();
   screen.update(model, out, false);
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[J"
-                              "one\r\ntwo\r\nthree\r\nfour"));
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+                              "one\ntwo\nthree\nfour"));
 }
 
 TEST(TerminalScreen, ForgottenRowsAreErasedAndDrawnAgain) {
@@ -276,7 +276,7 @@ TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
   model.end_line();
   out.clear();
   screen.place_cursor(model, out);
-  EXPECT_EQ(shown(out), shown("\r\n"));
+  EXPECT_EQ(shown(out), shown("\n"));
 }
 
 }  // namespace

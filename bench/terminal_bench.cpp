@@ -1,0 +1,213 @@
+// The real terminal backend, writing into a pseudo-terminal: what a level 2
+// turn and a still main-menu pass cost through it (time and bytes a frame,
+// in UTF-8 and GBK), and how long after a key press its new frame arrives,
+// with kitty-style press and release events and with legacy key bytes.
+//
+// The game runs in a thread of its own; this one is the terminal: it answers
+// the backend's queries, types the keys and reads the screen.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "console/console_posix.h"
+#include "game/state.h"
+#include "levels/case2.h"
+#include "shell/menu.h"
+
+namespace vqz::bench {
+namespace {
+
+using Keys = TerminalSetup::Keys;
+
+// A game on the other side of a pseudo-terminal of 80 × 24.
+class PtyGame {
+ public:
+  // Starts the backend in a thread of its own and runs `game` there, once
+  // a round, until the game is ended.
+  PtyGame(Keys keys, bool gbk, std::function<void(Console&)> game) : kitty_(keys == Keys::kKitty) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    openpty(&master_, &slave_, nullptr, nullptr, &size);
+    TerminalSetup setup;
+    setup.tty = setup.in = setup.out = slave_;
+    setup.keys = keys;
+    setup.gbk = gbk;
+    thread_ = std::thread([this, setup, game] {
+      try {
+        std::unique_ptr<Console> con = make_terminal_console(setup);
+        for (;;) {
+          game(*con);
+          ++rounds;
+        }
+      } catch (const ProgramExit&) {
+      }
+      ended_ = true;
+    });
+    // Keys typed before the backend is set up would be taken for leftovers
+    // of its queries: the game's first frame comes first.
+    while (!answered_) read(10);
+    while (read(100) > 0) {
+    }
+  }
+
+  ~PtyGame() {
+    // Ctrl+C ends it; its farewell query is answered meanwhile.
+    type(kitty_ ? "\x1b[57442u\x1b[99;5u" : "\x03");
+    while (!ended_) read(10);
+    thread_.join();
+    close(master_);
+    close(slave_);
+  }
+
+  void type(std::string_view bytes) {
+    ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
+    (void)ignored;
+  }
+
+  // What the terminal sends for a key going down, and up.
+  std::string press(char letter) const {
+    return kitty_ ? "\x1b[" + std::to_string(letter) + "u" : std::string(1, letter);
+  }
+  std::string release(char letter) const {
+    return kitty_ ? "\x1b[" + std::to_string(letter) + ";1:3u" : "";
+  }
+  std::string ctrl_z() const {
+    return kitty_ ? "\x1b[57442u\x1b[122;5u\x1b[122;5:3u\x1b[57442;5:3u" : "\x1a";
+  }
+
+  // Reads what the game wrote within `timeout_ms`, answering its queries;
+  // the bytes read.
+  std::size_t read(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return 0;
+    char buf[8192];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return 0;
+    std::string_view got(buf, static_cast<std::size_t>(n));
+    if (got.find("\x1b[c") != std::string_view::npos) {
+      type("\x1b[?62;c");
+      answered_ = true;
+    }
+    bytes += static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(n);
+  }
+
+  // Reads until the game has run `round` rounds.
+  void until_round(std::int64_t round) {
+    while (rounds < round) read(1);
+    while (read(0) > 0) {
+    }
+  }
+
+  std::atomic<std::int64_t> rounds{0};
+  std::size_t bytes = 0;
+
+ private:
+  bool kitty_;
+  int master_ = -1, slave_ = -1;
+  std::thread thread_;
+  std::atomic<bool> ended_{false};
+  bool answered_ = false;
+};
+
+// Level 2 on normal with stories off, until the player leaves with Ctrl+Z.
+void level2(Console& con) {
+  reset_state();
+  cs[1] = 1;
+  c[2] = 1;
+  case2(con);
+}
+
+// The path of the turn benchmarks: right along the top corridor, then down
+// and up at its end; every key moves the player.
+std::string path_keys() {
+  std::string path(9, 'd');
+  for (int i = 0; i < 8; ++i) path += "ssww";
+  return path;
+}
+
+void report(benchmark::State& state, const PtyGame& game, std::size_t bytes, double frames) {
+  state.counters["frame"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_frame"] = static_cast<double>(game.bytes - bytes) / frames;
+}
+
+// A visit of level 2 along the path, every key pressed and let go once the
+// frame of the key before has come (the key model keeps no more than a few
+// dozen keys typed ahead).
+void BM_TerminalLevel2Turn(benchmark::State& state) {
+  PtyGame game(Keys::kKitty, state.range(0) != 0, level2);
+  const std::string path = path_keys();
+  auto round = [&] {
+    std::int64_t next = game.rounds + 1;
+    for (char key : path) {
+      game.type(game.press(key) + game.release(key));
+      while (game.read(1000) == 0) {
+      }
+    }
+    game.type(game.ctrl_z());
+    game.until_round(next);
+  };
+  round();
+  std::size_t bytes = game.bytes;
+  for (auto _ : state) round();
+  // A key wait a key of the path, and one for Ctrl+Z.
+  report(state, game, bytes, static_cast<double>(state.iterations() * (path.size() + 1)));
+}
+BENCHMARK(BM_TerminalLevel2Turn)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
+
+// Passes of the main menu with a key that opens nothing.
+void BM_TerminalStillMenu(benchmark::State& state) {
+  reset_state();
+  cs[1] = 3;
+  PtyGame game(Keys::kKitty, state.range(0) != 0, [](Console& con) { menu_pass(con); });
+  const std::string key = game.press('x') + game.release('x');
+  auto pass = [&] {
+    std::int64_t next = game.rounds + 1;
+    game.type(key);
+    game.until_round(next);
+  };
+  pass();
+  std::size_t bytes = game.bytes;
+  for (auto _ : state) pass();
+  report(state, game, bytes, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_TerminalStillMenu)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
+
+// From a key going down to the new frame arriving: one step down or up in
+// level 2. With kitty events the wait ends with the press; legacy bytes
+// wait out the settle window.
+void BM_KeyToFrame(benchmark::State& state) {
+  const bool kitty = state.range(0) != 0;
+  PtyGame game(kitty ? Keys::kKitty : Keys::kLegacy, false, level2);
+  char key = 's';
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    game.type(game.press(key));
+    while (game.read(1000) == 0) {
+    }
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    game.type(game.release(key));
+    key = key == 's' ? 'w' : 's';
+  }
+  // Back to the menu's caller: the level ends with Ctrl+Z.
+  game.type(game.ctrl_z());
+}
+BENCHMARK(BM_KeyToFrame)
+    ->ArgName("kitty")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vqz::bench
