@@ -72,7 +72,7 @@ class ScreenOutput {
   bool overlaid_ = false;
   ScreenModel model_;
   TerminalScreen screen_;
-  std::string out_;        // the frame being sent, reused
+  std::string out_;           // the frame being sent, reused
   std::string cleared_line_;  // the last line of text before the last clear
   bool forgotten_ = false;
 };

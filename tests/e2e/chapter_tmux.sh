@@ -27,7 +27,7 @@ won() {
   fi
 }
 
-tmux_run_game 120 50
+tmux_run_game_unsettled 120 50
 login
 
 # Settings console: easy on page 1, stories off on page 2, back to the menu.
@@ -147,10 +147,9 @@ buy_gun
 # broken by one shot: Ctrl+A steps to (20, 26), two columns right of the
 # boss, and hits; the ammunition -2147483647 runs over to the largest. The
 # monster moves every turn, and the route it never lands on spends some turns
-# against walls (the small letters), told apart by the ammunition line that
-# each turn writes once.
+# against walls (the small letters), each a turn of its own (count_turns).
 open_level 7 "简单模式"
-count_turns "剩余弹药:"
+count_turns
 next_turn
 wait_for "规则1:不要捡黄色的子弹!"
 wait_player "1 1"

@@ -16,10 +16,8 @@ SAVED="$(coin_char 3)c00" # 30 coins, three levels cleared
 
 NOTE="你在起点处发现一张纸条:你只有1次机会输入密码"
 
-# Each press below is a turn of its own however the presses come: the settle
-# window is off (VQZ_SETTLE_MS=0), and each waits until the game has read
-# the one before.
-tmux_game 120 50 "cd '$WORK' && VQZ_SETTLE_MS=0 exec '$VQZ'"
+# Each press against the wall below is a turn of its own (count_turns).
+tmux_run_game_unsettled 120 50
 login "$START"
 
 open_settings
@@ -37,18 +35,12 @@ wait_player "1 1"
 # On (1, 3) the counter is armed at the end of the turn.
 walk "1 1" DD "1 3"
 
-# A press against the wall changes nothing on screen, and nothing is sent
-# for a still screen: each press waits until the game has read the one
-# before from its terminal (nothing left in the terminal's input queue).
-PANE_TTY=$(pane_flag pane_tty)
-input_taken() {
-  python3 -c 'import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-sys.exit(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"0000"))[0] != 0)' "$PANE_TTY"
-}
+# A press against the wall changes nothing on screen: each waits until the
+# game has read the one before.
+count_turns
 for i in 1 2 3 4 5 6; do
   press d
-  until_true input_taken || fail "press $i of D was not read"
+  next_turn
   player_is "1 3" || fail "press $i moved the player to ($(player_at))"
 done
 shows "墙    我墙      墙墙门墙" || fail "the hidden wall at (1, 4) opened before the seventh press"

@@ -31,6 +31,9 @@ tmux_game() {
 
 # The game itself in $WORK, in a WIDTH × HEIGHT pane.
 tmux_run_game() { tmux_game "$1" "$2" "cd '$WORK' && exec '$VQZ'"; }
+# The same with the settle window off (VQZ_SETTLE_MS=0): keys that come apart
+# are turns apart, however close, as count_turns needs.
+tmux_run_game_unsettled() { tmux_game "$1" "$2" "cd '$WORK' && VQZ_SETTLE_MS=0 exec '$VQZ'"; }
 
 screen() { T capture-pane -p -t "$TMUX_SESSION" 2>/dev/null; }
 screen_ansi() { T capture-pane -p -e -t "$TMUX_SESSION" 2>/dev/null; }
@@ -52,20 +55,19 @@ type_line() {
 pane_flag() { T display -p -t "$TMUX_SESSION" "#{$1}"; }
 pane_flag_is() { [ "$(pane_flag "$1")" = "$2" ]; }
 
-# count_turns TEXT: from now on the turns a level draws are counted in the
-# pane's output, by TEXT, which each turn writes once (a hint, a header); a
-# step that changes nothing on screen is then told by its turn. Call it
-# before the level's first turn is drawn; next_turn waits for the next turn,
-# the first one included.
+# count_turns: from now on each step of `walk` waits until the game has read
+# its key from the terminal (nothing is left in the pane's input queue), so a
+# step that changes nothing on screen, and so makes the game send nothing,
+# is still a turn of its own before the next key comes. The game must run
+# without a settle window (tmux_run_game_unsettled), or the next key could
+# join the burst of the one before.
 count_turns() {
-  TURN_TEXT=$1
-  TURNS=0
-  : >"$WORK/pane.log"
-  T pipe-pane -t "$TMUX_SESSION" "cat >> '$WORK/pane.log'"
+  TURN_TEXT=1
+  TURNS_TTY=$(pane_flag pane_tty)
 }
-turns_drawn() { grep -oF -- "$TURN_TEXT" "$WORK/pane.log" 2>/dev/null | wc -l; }
-turns_at_least() { (($(turns_drawn) >= $1)); }
-next_turn() {
-  TURNS=$((TURNS + 1))
-  until_true turns_at_least "$TURNS" || fail "turn $TURNS was not drawn (no new \"$TURN_TEXT\")"
+input_taken() {
+  python3 -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+sys.exit(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"0000"))[0] != 0)' "$TURNS_TTY"
 }
+next_turn() { until_true input_taken || fail "the game did not read the key"; }

@@ -1,0 +1,128 @@
+// The terminal backend's screen in a terminal of the test's own: a turn sends
+// only what changed and a still screen nothing, a window too small says how
+// large it must be, a typed line stays where the terminal echoed it, and a
+// key wait ends with the press where the terminal reports releases.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "pty_terminal.h"
+
+namespace vqz {
+namespace {
+
+// A screen of the game's kind: a line of walls, the player, a hint.
+void draw(Console& con, int player_col) {
+  con.clear();
+  con.set_color(kBrightMagenta);
+  con.write("任务1:不要向左走!");
+  con.end_line();
+  con.set_color(kBrightGreen);
+  con.write("墙");
+  for (int col = 1; col < 5; ++col) {
+    if (col == player_col) {
+      con.set_color(kPlain);
+      con.write("我");
+    } else {
+      con.write("  ");
+    }
+  }
+  con.set_color(kBrightGreen);
+  con.write("墙");
+  con.end_line();
+  con.set_color(kPlain);
+}
+
+TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  draw(*con, 1);
+  con->flush();
+  // Six blanks are moved over, not sent.
+  ASSERT_TRUE(term.shows("我\x1b[6C\x1b[0;92m墙"));
+  // The same screen again: nothing. Then the player steps right: the two
+  // cells, in one stretch, reached from the end of the row.
+  draw(*con, 1);
+  con->flush();
+  draw(*con, 2);
+  con->flush();
+  ASSERT_TRUE(term.shows("我"));
+  EXPECT_EQ(term.passed(), "\x1b[10D  \x1b[0m我");
+}
+
+TEST(ScreenPty, AWindowTooSmallShowsItsTopAndTheSizeItNeedsUntilItIsLarger) {
+  PtyTerminal term(4, 40);
+  std::unique_ptr<Console> con = term.start(term.setup());
+  for (const char* line : {"第一行", "第二行", "第三行", "第四行", "第五行"}) {
+    con->write(line);
+    con->end_line();
+  }
+  con->flush();
+  // "×" is put in two columns of its own.
+  ASSERT_TRUE(term.shows("窗口太小,请调整到至少 6\x1b[2X×\x1b[26G5"));
+  EXPECT_NE(term.passed().find("第三行"), std::string::npos);
+  EXPECT_EQ(term.passed().find("第四行"), std::string::npos);
+  term.resize(6, 40);
+  con->sleep_until(con->now_ms());
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  ASSERT_TRUE(term.shows("第五行"));
+  EXPECT_EQ(term.passed().find("窗口太小"), std::string::npos);
+}
+
+TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->write("请输入读档码");
+  con->end_line();
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows("\x1b[?25h"));
+  ASSERT_TRUE(term.shows("请输入读档码"));
+  term.type("Q000\r");
+  ASSERT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  // The rows from the echo down are the model's again: the echo and what
+  // the game writes after it.
+  con->write("是否允许游戏访问您的网络?(0否/1是)");
+  con->flush();
+  ASSERT_TRUE(term.shows("(0否/1是)"));
+  std::string after_echo = term.passed().substr(term.passed().rfind("\x1b[?25l"));
+  EXPECT_EQ(after_echo, "\x1b[?25l\x1b[2H\x1b[0m\x1b[JQ000\r\n是否允许游戏访问您的网络?(0否/1是)");
+}
+
+TEST(ScreenPty, WithReleasesReportedAWaitEndsWithThePress) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+  setup.settle_ms = 60'000;  // were it waited out, the wait would not end in time
+  std::unique_ptr<Console> con = term.start(setup);
+  auto waited = beside(term, [&] { con->wait_key(); });
+  term.type("\x1b[100u");  // D goes down, and stays down
+  EXPECT_TRUE(waited.ends());
+  EXPECT_TRUE(con->key_down('D'));
+  term.type("\x1b[100;1:3u");
+  // Leaving, the backend pops the kitty flags and asks for the answer that
+  // follows whatever was on its way.
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type("\x1b[?62;c");
+  EXPECT_TRUE(ended.ends());
+}
+
+TEST(ScreenPty, WithoutReleasesTheSettleWindowCanBeNone) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.settle_ms = 0;
+  std::unique_ptr<Console> con = term.start(setup);
+  auto first = beside(term, [&] { con->wait_key(); });
+  term.type("d");
+  EXPECT_TRUE(first.ends());
+  EXPECT_TRUE(con->key_down('D'));
+  // The press ended that wait only: the next one waits for a key of its own.
+  auto second = beside(term, [&] { con->wait_key(); });
+  EXPECT_TRUE(second.still_going_after(50));
+  term.type("s");
+  EXPECT_TRUE(second.ends());
+  EXPECT_TRUE(con->key_down('S'));
+  EXPECT_FALSE(con->key_down('D'));
+}
+
+}  // namespace
+}  // namespace vqz
