@@ -17,18 +17,7 @@ namespace {
 std::string text_of(std::span<const Cell> row) {
   std::string s;
   for (const Cell& cell : row) {
-    char32_t cp = cell.glyph;
-    if (cell.width == 0) continue;
-    if (cp < 0x80) {
-      s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | (cp >> 6));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      s += static_cast<char>(0xE0 | (cp >> 12));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    if (cell.width != 0) append_utf8(s, cell.glyph);
   }
   return s;
 }
@@ -153,6 +142,18 @@ TEST(ScreenModel, TheCursorsEmptyLastLineNeedsNoRow) {
   EXPECT_TRUE(m.fits());
   EXPECT_EQ(m.needed(), (WindowSize{1, 5}));
   EXPECT_EQ(text_of(m.row(0)), "a");
+}
+
+TEST(ScreenModel, TheLastTextIsTheLineBeingWrittenElseTheLastWithText) {
+  ScreenModel m({20, 5});
+  EXPECT_EQ(m.last_text(), "");
+  m.write("读入存档码错误");
+  m.end_line();
+  m.write("  ");
+  m.end_line();
+  EXPECT_EQ(m.last_text(), "读入存档码错误");  // blank lines say nothing
+  m.write("代码:0x01  ");
+  EXPECT_EQ(m.last_text(), "代码:0x01");
 }
 
 TEST(ScreenModel, WrappedRowsCountTowardsTheHeight) {

@@ -111,6 +111,9 @@ class ScreenModel {
   mutable std::vector<Cell> notice_;
 };
 
+// Appends the UTF-8 bytes of `glyph` to `out`.
+void append_utf8(std::string& out, char32_t glyph);
+
 // The text on the window's last row while the text does not fit.
 std::string notice_text(WindowSize needed);
 
