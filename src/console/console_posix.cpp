@@ -154,6 +154,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
     while (now_ms() < settle_end) pump(settle_end);
     keys_.end_wait(settle_end);
+    typed_after_wait_.clear();
   }
 
   bool key_down(int vk) override {
@@ -166,6 +167,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void drop_pending_keys() override {
     pump_ready();
     keys_.drop_pending();
+    typed_after_wait_.clear();
   }
 
   std::int64_t now_ms() override { return monotonic_us() / 1000; }
@@ -428,6 +430,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   }
 
   void decode(std::string_view bytes) {
+    if (!in_line_read_) typed_after_wait_.append(bytes);
     events_.clear();
     decoder_.feed(bytes, now_ms(), events_);
     take_events();
@@ -514,8 +517,13 @@ class TerminalConsole : public Console, public ConsoleWindow {
     pop_keys();
     // What was typed before the line read began, in raw mode: the start of the
     // line (never echoed yet, Enter as CR), not key presses.
-    std::string ahead = std::move(unread_) + read_ready();
+    // So are the keys typed since the last key wait (the password typed
+    // while its story still plays out): their text starts the line, and they
+    // end no later wait.
+    std::string ahead = typed_text(typed_after_wait_ + unread_) + read_ready();
     unread_.clear();
+    typed_after_wait_.clear();
+    keys_.drop_pending();
     // Ctrl+C ends the game before a line read as during one.
     if (ahead.find('\x03') != std::string::npos) interrupted();
     std::replace(ahead.begin(), ahead.end(), '\r', '\n');
@@ -629,7 +637,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   ScreenOutput output_;
 
-  std::string unread_;  // read from the terminal after an answer, not decoded yet
+  std::string unread_;            // read from the terminal after an answer, not decoded yet
+  std::string typed_after_wait_;  // bytes decoded since the last key wait
   KeyDecoder decoder_;
   std::vector<KeyEvent> events_;
   KeyModel keys_;

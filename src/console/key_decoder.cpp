@@ -345,4 +345,63 @@ void KeyDecoder::expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   feed(rest, now_ms, out);
 }
 
+std::string typed_text(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != kEsc) {
+      text += bytes[i++];
+      continue;
+    }
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      // Alt with a key, and SS3 with its key: no text of their own.
+      i += i + 1 < bytes.size() && bytes[i + 1] == 'O' ? 3 : 2;
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+    if (end >= bytes.size()) break;
+    if (bytes[end] == 'u') {
+      // code[:alternates][;modifiers[:event]]
+      std::string_view params = bytes.substr(i + 2, end - i - 2);
+      int code = 0, mods = 1, event = 1;
+      std::size_t at = 0;
+      auto number = [&](int& into) {
+        int n = 0;
+        bool any = false;
+        while (at < params.size() && params[at] >= '0' && params[at] <= '9' && n < 1000000) {
+          n = n * 10 + (params[at++] - '0');
+          any = true;
+        }
+        if (any) into = n;
+      };
+      number(code);
+      while (at < params.size() && params[at] != ';') ++at;
+      if (at < params.size()) {
+        ++at;
+        number(mods);
+        if (at < params.size() && params[at] == ':') {
+          ++at;
+          number(event);
+        }
+      }
+      int held = (mods - 1) & ~(64 | 128);  // Caps Lock and Num Lock are no modifiers
+      bool shift = held & 1, plain = (held & ~1) == 0;
+      bool caps = ((mods - 1) & 64) != 0;
+      if (event == 1 && plain) {
+        if (code >= 'a' && code <= 'z') {
+          text += static_cast<char>(shift != caps ? code - 'a' + 'A' : code);
+        } else if (code >= 57399 && code <= 57408) {
+          text += static_cast<char>('0' + code - 57399);
+        } else if (code == 13 || code == 57414) {
+          text += '\r';
+        } else if (!shift && code >= 32 && code < 127) {
+          text += static_cast<char>(code);
+        }
+      }
+    }
+    i = end + 1;
+  }
+  return text;
+}
+
 }  // namespace vqz

@@ -87,4 +87,12 @@ class KeyDecoder {
   std::int64_t pending_since_ = 0;
 };
 
+// The text that the keys among `bytes` type, as a line read would have taken
+// it had it begun before they came: plain bytes as they are (control bytes
+// are a line's own business), and of the kitty protocol's events the presses
+// of printable keys, Enter among them, without Ctrl or Alt (Shift makes a
+// letter upper-case; a shifted digit or sign, whose character the event does
+// not tell, types nothing). Every other sequence types nothing.
+std::string typed_text(std::string_view bytes);
+
 }  // namespace vqz

@@ -185,5 +185,24 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   EXPECT_FALSE(decoder.deadline().has_value());
 }
 
+TEST(TypedText, WhatTheKeysOfABurstType) {
+  struct Case {
+    const char* name;
+    std::string bytes, text;
+  };
+  const Case cases[] = {
+      {"plain bytes as they are", "731\r", "731\r"},
+      {"kitty digit presses; releases type nothing", "\x1b[55u\x1b[55;1:3u\x1b[51u\x1b[49;1:1u",
+       "731"},
+      {"kitty letters, Shift and Caps Lock", "\x1b[113;2u\x1b[97u\x1b[98;65u\x1b[99;66u", "QaBc"},
+      {"kitty Enter and keypad digits", "\x1b[57400u\x1b[13u", "1\r"},
+      {"Ctrl, Alt, a shifted digit and repeats type nothing",
+       "\x1b[55;5u\x1b[55;3u\x1b[51;2u\x1b[55;1:2u", ""},
+      {"replies, cursor keys, Alt+key type nothing", "\x1b[?0u\x1b[?62;c\x1b[A\x1bOA\x1bx5", "5"},
+      {"an unfinished sequence types nothing", "9\x1b[5", "9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(typed_text(c.bytes), c.text) << c.name;
+}
+
 }  // namespace
 }  // namespace vqz

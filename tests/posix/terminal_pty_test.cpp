@@ -150,6 +150,31 @@ TEST(TerminalPty, TextTypedBeforeALineReadIsTheStartOfTheLine) {
   EXPECT_FALSE(con->key_down('0'));
 }
 
+// Keys typed while the game polled without a key wait (a story playing out
+// before the password's read) are the start of the line, not presses that
+// end the key wait after it.
+TEST(TerminalPty, KeysTypedDuringAStoryStartTheNextLine) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("73");
+  // The story's Ctrl+Z poll reads them as keys.
+  for (int i = 0; i < 1000 && term.unread_input() > 0; ++i) con->key_down(vk::kCtrl);
+  ASSERT_EQ(term.unread_input(), 0);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  EXPECT_TRUE(term.shows("73"));  // shown as the line's start
+  term.type("1\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "731");
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return true;
+  });
+  EXPECT_TRUE(wait.still_going_after(100));
+  term.type("x");
+  EXPECT_TRUE(wait.ends());
+}
+
 // A whole line typed before the read (Enter comes as CR in raw mode) is the
 // line, and what follows it the start of the next.
 TEST(TerminalPty, AWholeLineTypedBeforeTheReadIsALine) {
