@@ -146,14 +146,14 @@ class TerminalConsole : public Console, public ConsoleWindow {
       // with the press, taking along what the terminal wrote with it.
       gather(*first + KeyModel::kSettleMs);
       keys_.end_wait(now_ms() + 1);
-      return;
+    } else {
+      // Otherwise keys that come within the settle window act together with
+      // the first: a burst is all there is to go on. (A window of 0 still
+      // takes the presses of the same millisecond.)
+      std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
+      while (now_ms() < settle_end) pump(settle_end);
+      keys_.end_wait(settle_end);
     }
-    // Otherwise keys that come within the settle window act together with
-    // the first: a burst is all there is to go on.
-    // (A window of 0 still takes the presses of the same millisecond.)
-    std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
-    while (now_ms() < settle_end) pump(settle_end);
-    keys_.end_wait(settle_end);
     typed_after_wait_.clear();
   }
 
