@@ -181,7 +181,7 @@ ScreenModel::Position ScreenModel::cursor() const {
   std::size_t begin = 0;
   for (std::size_t end; (end = row_end(cells, begin, window_.cols)) < cells.size(); begin = end)
     ++row;
-  return {std::min(row, window_.rows - 1), static_cast<int>(cells.size() - begin)};
+  return {row, static_cast<int>(cells.size() - begin)};
 }
 
 std::string ScreenModel::last_text() const {

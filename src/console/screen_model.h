@@ -74,7 +74,8 @@ class ScreenModel {
   WindowSize needed() const;
 
   // Where the next glyph lands, in the window (row, column); a column of
-  // `window().cols` means the row is full and the glyph goes to the next.
+  // `window().cols` means the row is full and the glyph goes to the next,
+  // and a row of `window().rows` that a terminal would have scrolled.
   struct Position {
     int row;
     int col;

@@ -111,6 +111,7 @@ void TerminalScreen::place_cursor(const ScreenModel& model, std::string& out) {
   if (model.window() != window_) return;  // drawn whole with the next update anyway
   frame_.clear();
   ScreenModel::Position at = model.cursor();
+  if (at.row >= window_.rows) at = {window_.rows - 1, window_.cols};
   if (at.col >= window_.cols) {
     // A full row: the glyph goes to the start of the next.
     if (at.row + 1 < window_.rows) {

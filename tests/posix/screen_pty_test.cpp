@@ -88,6 +88,24 @@ TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {
   EXPECT_EQ(after_echo, "\x1b[?25l\x1b[2H\x1b[0m\x1b[JQ000\r\n是否允许游戏访问您的网络?(0否/1是)");
 }
 
+TEST(ScreenPty, AnEchoThatScrolledTheWindowHasTheScreenDrawnWhole) {
+  PtyTerminal term(3, 40);
+  std::unique_ptr<Console> con = term.start(term.setup());
+  for (const char* line : {"第一行", "第二行", "请输入读档码"}) {
+    con->write(line);
+    con->end_line();
+  }
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows("请输入读档码"));
+  term.type("Q000\r");  // echoed on the last row, and its line end scrolls
+  ASSERT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  con->flush();
+  // Four lines of text in three rows: the notice, over a screen drawn anew.
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  ASSERT_TRUE(term.shows("第一行\r\n第二行\r\n\x1b[0;97;41m窗口太小"));
+}
+
 TEST(ScreenPty, WithReleasesReportedAWaitEndsWithThePress) {
   PtyTerminal term;
   TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
