@@ -139,7 +139,8 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
     while (c < wide && wanted(c) == shown(c)) ++c;
     if (c >= wide) break;
     // A changed right half is changed with its glyph.
-    if (c > 0 && c < want.size() && want[c].width == 0) --c;
+    bool whole_glyph = c > 0 && c < want.size() && want[c].width == 0;
+    if (whole_glyph) --c;
     move_to(row, static_cast<int>(c));
     if (c >= want.size()) {
       // Blank from here to the end of the row.
@@ -155,7 +156,8 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
       break;
     }
     while (c < want.size()) {
-      if (want[c] != shown(c)) {
+      if (whole_glyph || want[c] != shown(c)) {
+        whole_glyph = false;
         put(want[c], static_cast<int>(c));
         c += std::max<std::size_t>(want[c].width, 1);
         continue;
