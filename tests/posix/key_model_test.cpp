@@ -315,8 +315,8 @@ TEST(KeyModel, SettleWindowFromTheEnvironment) {
     std::int64_t want;
   };
   const Case cases[] = {
-      {nullptr, 30}, {"", 30},    {"0", 0},      {"12", 12},  {"1000", 1000},
-      {"1001", 30},  {"-5", 30},  {"12ms", 30},  {" 12", 30}, {"99999999999999999999", 30},
+      {nullptr, 30}, {"", 30},   {"0", 0},     {"12", 12},  {"1000", 1000},
+      {"1001", 30},  {"-5", 30}, {"12ms", 30}, {" 12", 30}, {"99999999999999999999", 30},
   };
   for (const Case& c : cases)
     EXPECT_EQ(KeyModel::settle_ms(c.env), c.want) << (c.env ? c.env : "(not set)");
