@@ -129,7 +129,7 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
   std::vector<Cell>& have = shown_[static_cast<std::size_t>(row)];
   // Cells have no padding: equal rows are equal bytes.
   if (want.size() == have.size() &&
-      std::memcmp(want.data(), have.data(), want.size() * sizeof(Cell)) == 0)
+      (want.empty() || std::memcmp(want.data(), have.data(), want.size() * sizeof(Cell)) == 0))
     return;
   const std::size_t wide = std::max(want.size(), have.size());
   auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : kBlank; };
