@@ -141,7 +141,7 @@ void ScreenModel::layout() const {
   notice_.clear();
   ScreenModel notice({window_.cols, 1});
   notice.set_color(kNoticeAttr);
-  notice.write(notice_text(needed()));
+  notice.write(too_small_notice(needed()));
   const std::vector<Cell>& text = notice.lines_[0];
   std::size_t end = 0;
   while (end < text.size() && end + text[end].width <= static_cast<std::size_t>(window_.cols))
@@ -216,7 +216,7 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string notice_text(WindowSize needed) {
+std::string too_small_notice(WindowSize needed) {
   return "窗口太小,请调整到至少 " + std::to_string(needed.cols) + "×" + std::to_string(needed.rows);
 }
 

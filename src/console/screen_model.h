@@ -116,6 +116,6 @@ class ScreenModel {
 void append_utf8(std::string& out, char32_t glyph);
 
 // The text on the window's last row while the text does not fit.
-std::string notice_text(WindowSize needed);
+std::string too_small_notice(WindowSize needed);
 
 }  // namespace vqz
