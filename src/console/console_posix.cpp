@@ -359,9 +359,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // Reads what the terminal writes until it has been quiet for kQuietMs (or
   // `latest_ms` has come). A terminal writes the events of one moment in
   // pieces: kitty sent two keys pressed at once (xdotool) 0.1 to 0.4 ms
-  // apart, so 1 ms of quiet means the moment is over.
+  // apart on a quiet machine, but more than 1 ms apart on a busy one, where
+  // the keys then acted in two turns; 5 ms of quiet covers that and still
+  // answers a key well inside a frame.
   void gather(std::int64_t latest_ms) {
-    static constexpr int kQuietMs = 1;
+    static constexpr int kQuietMs = 5;
     while (now_ms() < latest_ms) {
       if (take_unread()) continue;
       pollfd p{tty_, POLLIN, 0};
