@@ -8,7 +8,8 @@
 //
 // One visit of a level screen:
 //   clear; enter(); intro story (level in progress, stories on);
-//   copy the map, place the player, start(); then turns until one ends it.
+//   copy the map, place the player, start(); drop the keys typed ahead;
+//   then turns until one ends it.
 // One turn:
 //   clear; header(); drawing pass (draw_over(), the player, draw_own(), the
 //   legend); colour reset (unless the level keeps its colour);

@@ -41,54 +41,33 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // The screens the cases are made of, each drawn after a clear as the game
 // draws: colour, text, line ends.
-void walls(ScreenModel& m) {
+// A small room: walls round a row with the player, and in its bottom wall a
+// door or none.
+void room(ScreenModel& m, std::string_view middle, bool door) {
   m.set_color(kBrightGreen);
   m.write("墙墙墙墙");
   m.end_line();
   m.write("墙");
   m.set_color(kPlain);
-  m.write("我    ");
+  m.write(middle);
   m.set_color(kBrightGreen);
   m.write("墙");
   m.end_line();
-  m.write("墙墙墙墙");
+  if (door) {
+    m.write("墙墙");
+    m.set_color(kBrightBlue);
+    m.write("门");
+    m.set_color(kBrightGreen);
+    m.write("墙");
+  } else {
+    m.write("墙墙墙墙");
+  }
   m.end_line();
   m.set_color(kPlain);
 }
-
-void walls_moved_right(ScreenModel& m) {
-  m.set_color(kBrightGreen);
-  m.write("墙墙墙墙");
-  m.end_line();
-  m.write("墙");
-  m.set_color(kPlain);
-  m.write("  我  ");
-  m.set_color(kBrightGreen);
-  m.write("墙");
-  m.end_line();
-  m.write("墙墙墙墙");
-  m.end_line();
-  m.set_color(kPlain);
-}
-
-void walls_door(ScreenModel& m) {
-  m.set_color(kBrightGreen);
-  m.write("墙墙墙墙");
-  m.end_line();
-  m.write("墙");
-  m.set_color(kPlain);
-  m.write("我    ");
-  m.set_color(kBrightGreen);
-  m.write("墙");
-  m.end_line();
-  m.write("墙墙");
-  m.set_color(kBrightBlue);
-  m.write("门");
-  m.set_color(kBrightGreen);
-  m.write("墙");
-  m.end_line();
-  m.set_color(kPlain);
-}
+void walls(ScreenModel& m) { room(m, "我    ", false); }
+void walls_moved_right(ScreenModel& m) { room(m, "  我  ", false); }
+void walls_door(ScreenModel& m) { room(m, "我    ", true); }
 
 void wide(ScreenModel& m) { m.write("x中y"); }
 void narrow(ScreenModel& m) { m.write("xaby"); }
