@@ -4,6 +4,9 @@
 // left of the terminal when the game ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "console/console.h"
 #include "console/message_box_posix.h"
 #include "pty_terminal.h"
@@ -157,8 +160,12 @@ TEST(TerminalPty, KeysTypedDuringAStoryStartTheNextLine) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   term.type("73");
-  // The story's Ctrl+Z poll reads them as keys.
-  for (int i = 0; i < 1000 && term.unread_input() > 0; ++i) con->key_down(vk::kCtrl);
+  // The story's Ctrl+Z poll reads them as keys (a poll reads the terminal
+  // once a millisecond at most).
+  for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) {
+    con->key_down(vk::kCtrl);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(term.unread_input(), 0);
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
