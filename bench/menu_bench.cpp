@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "console/console_scripted.h"
-#include "console/story.h"
+#include "console/scripted/console_scripted.h"
 #include "game/state.h"
 #include "shell/menu.h"
+#include "ui/story.h"
 #include "void_console.h"
 
 namespace vqz {

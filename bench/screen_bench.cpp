@@ -4,8 +4,8 @@
 // GBK. Compare with the ncurses peer (curses_bench.cpp) drawing the same.
 #include <benchmark/benchmark.h>
 
+#include "console/posix/terminal_screen_posix.h"
 #include "console/screen_model.h"
-#include "console/terminal_screen_posix.h"
 #include "turn_console.h"
 
 namespace vqz::bench {

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "console/console_posix.h"
+#include "console/posix/console_posix.h"
 #include "game/state.h"
 #include "levels/case2.h"
 #include "shell/menu.h"

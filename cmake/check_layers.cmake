@@ -1,13 +1,17 @@
 # Fails when a source under src/ includes a header of a layer above its own.
 # Run by the build (cmake -DSRC=<src dir> -DSTAMP=<file> -P check_layers.cmake)
 # whenever a source changes. Layers, bottom to top; screens and levels stand
-# side by side and may not include each other.
+# side by side and may not include each other. Every spelling of an include
+# counts: quotes or angle brackets, indented, or with blanks after the '#'
+# (in angle brackets only a layer's folder is the game's: <sys/stat.h> is not).
 set(rank_console 0)
-set(rank_game 1)
-set(rank_screens 2)
-set(rank_levels 2)
-set(rank_shell 3)
+set(rank_ui 1)
+set(rank_game 2)
+set(rank_screens 3)
+set(rank_levels 3)
+set(rank_shell 4)
 
+set(include_form "^[ \t]*#[ \t]*include[ \t]*([<\"])([^/\">]+)/")
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 foreach(source ${sources})
@@ -16,10 +20,11 @@ foreach(source ${sources})
     string(APPEND faults "\n  ${source}: src/${layer} is no layer")
     continue()
   endif()
-  file(STRINGS ${SRC}/${source} includes REGEX "^#include \"[^/\"]+/")
+  file(STRINGS ${SRC}/${source} includes REGEX "${include_form}")
   foreach(line ${includes})
-    string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" target ${line})
-    if(target STREQUAL layer)
+    string(REGEX MATCH "${include_form}" found "${line}")
+    set(target ${CMAKE_MATCH_2})
+    if(target STREQUAL layer OR (CMAKE_MATCH_1 STREQUAL "<" AND NOT DEFINED rank_${target}))
       continue()
     endif()
     if(NOT DEFINED rank_${target} OR NOT rank_${target} LESS rank_${layer})

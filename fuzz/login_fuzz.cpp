@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "console/console_scripted.h"
+#include "console/scripted/console_scripted.h"
 #include "game/savecode.h"
 #include "game/state.h"
 #include "shell/login.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "check.h"
-#include "console/console_scripted.h"
 #include "console/encoding.h"
+#include "console/scripted/console_scripted.h"
 #include "screens/notice.h"
 
 namespace {

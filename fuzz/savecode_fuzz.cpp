@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "console/console_scripted.h"
+#include "console/scripted/console_scripted.h"
 #include "game/savecode.h"
 
 namespace {

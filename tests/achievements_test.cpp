@@ -1,7 +1,7 @@
 #include "screens/achievements.h"
 
-#include "console/ops.h"
 #include "support.h"
+#include "ui/ops.h"
 
 namespace vqz {
 namespace {

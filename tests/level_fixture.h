@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_scripted.h"
+#include "console/scripted/console_scripted.h"
 #include "game/savecode.h"
 #include "game/state.h"
 #include "support.h"

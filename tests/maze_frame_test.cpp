@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/ops.h"
 #include "level_fixture.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz::level_test {
 namespace {

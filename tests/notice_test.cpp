@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "console/encoding.h"
-#include "console/ops.h"
 #include "support.h"
+#include "ui/ops.h"
 
 namespace vqz {
 namespace {

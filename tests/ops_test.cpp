@@ -1,4 +1,4 @@
-#include "console/ops.h"
+#include "ui/ops.h"
 
 #include "support.h"
 

@@ -1,9 +1,9 @@
 #include "screens/settings.h"
 
-#include "console/ops.h"
 #include "game/savecode.h"
 #include "shell/login.h"
 #include "support.h"
+#include "ui/ops.h"
 
 namespace vqz {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/ops.h"
 #include "support.h"
+#include "ui/ops.h"
 
 namespace vqz {
 namespace {

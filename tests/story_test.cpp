@@ -1,4 +1,4 @@
-#include "console/story.h"
+#include "ui/story.h"
 
 #include "support.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "console/console_scripted.h"
+#include "console/scripted/console_scripted.h"
 #include "game/state.h"
 
 namespace vqz::testing {

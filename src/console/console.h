@@ -3,8 +3,8 @@
 // Every screen takes a Console& (the "console output handle") and reaches the
 // screen, the keyboard, the clock and standard input only through it, so the
 // scripted backend can replay a whole game on a virtual clock. Backends live in
-// their own files (console_posix, console_win32, console_scripted) and know
-// nothing of the game; the one in use is chosen at start-up (make_console).
+// folders of their own (posix/, win32/, scripted/) and know nothing of the
+// game; the one in use is chosen at start-up, in one place (make_console).
 #pragma once
 
 #include <cstdint>

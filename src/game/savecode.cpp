@@ -4,9 +4,9 @@
 #include <cctype>
 #include <string>
 
-#include "console/ops.h"
 #include "game/files.h"
 #include "game/state.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

@@ -1,8 +1,8 @@
 #include "levels/case1.h"
 
-#include "console/ops.h"
 #include "game/state.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "console/ops.h"
 #include "game/random.h"
 #include "game/state.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/ops.h"
 #include "game/savecode.h"
 #include "game/state.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "console/ops.h"
 #include "game/state.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

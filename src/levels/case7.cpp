@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "console/ops.h"
 #include "game/state.h"
 #include "levels/frame.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

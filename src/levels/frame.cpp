@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "console/ops.h"
-#include "console/story.h"
 #include "game/savecode.h"
 #include "game/state.h"
+#include "ui/ops.h"
+#include "ui/story.h"
 
 namespace vqz {
 

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "console/ops.h"
 #include "game/state.h"
 #include "levels/case1.h"
 #include "levels/case2.h"
@@ -11,6 +10,7 @@
 #include "levels/case5.h"
 #include "levels/case6.h"
 #include "levels/case7.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

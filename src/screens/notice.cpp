@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "console/encoding.h"
-#include "console/ops.h"
 #include "game/files.h"
+#include "ui/ops.h"
 
 // Set by the build: the source tree's pages, and where an install puts them
 // relative to the executable's folder. Unset, the defaults of an install.

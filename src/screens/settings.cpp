@@ -1,7 +1,7 @@
 #include "screens/settings.h"
 
-#include "console/ops.h"
 #include "game/state.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

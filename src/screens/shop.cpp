@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/ops.h"
 #include "game/state.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

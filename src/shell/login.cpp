@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "console/ops.h"
 #include "game/files.h"
 #include "game/savecode.h"
 #include "game/state.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/ops.h"
 #include "game/files.h"
 #include "game/random.h"
 #include "game/savecode.h"
@@ -13,6 +12,7 @@
 #include "screens/settings.h"
 #include "screens/shop.h"
 #include "shell/login.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

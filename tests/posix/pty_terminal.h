@@ -23,7 +23,7 @@
 #include <string_view>
 #include <thread>
 
-#include "console/console_posix.h"
+#include "console/posix/console_posix.h"
 
 namespace vqz {
 

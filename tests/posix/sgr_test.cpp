@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/sgr_posix.h"
+#include "console/posix/sgr_posix.h"
 
 namespace vqz {
 namespace {

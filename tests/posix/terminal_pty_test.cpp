@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/message_box_posix.h"
+#include "console/posix/message_box_posix.h"
 #include "pty_terminal.h"
 
 namespace vqz {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/posix/terminal_screen_posix.h"
 #include "console/screen_model.h"
-#include "console/terminal_screen_posix.h"
 
 namespace vqz {
 namespace {

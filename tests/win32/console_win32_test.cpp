@@ -2,9 +2,9 @@
 // values it hands to each service and the order of the calls.
 #include <gtest/gtest.h>
 
-#include "console/ops.h"
-#include "console/story.h"
 #include "fake_win32.h"
+#include "ui/ops.h"
+#include "ui/story.h"
 
 namespace vqz {
 namespace {

@@ -1,7 +1,7 @@
 // The GBK conversions of the Windows build, made with the system's code page
 // 936, must agree with the game's other builds: the same bytes for the
 // game's texts, and the same replacement for damage.
-#include "console/encoding_win32.h"
+#include "console/win32/encoding_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_win32.h"
+#include "console/win32/console_win32.h"
 
 namespace vqz::testing {
 

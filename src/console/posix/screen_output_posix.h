@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/posix/terminal_screen_posix.h"
 #include "console/screen_model.h"
-#include "console/terminal_screen_posix.h"
 
 namespace vqz {
 

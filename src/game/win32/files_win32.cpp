@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding_win32.h"
+#include "console/win32/encoding_win32.h"
 #include "game/files.h"
 
 namespace vqz {

@@ -1,4 +1,4 @@
-#include "console/terminal_restore_posix.h"
+#include "console/posix/terminal_restore_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_screen_posix.h"
+#include "console/posix/terminal_screen_posix.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/encoding.h"
-#include "console/sgr_posix.h"
+#include "console/posix/sgr_posix.h"
 
 namespace vqz {
 

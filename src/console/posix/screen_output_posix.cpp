@@ -1,7 +1,7 @@
-#include "console/screen_output_posix.h"
+#include "console/posix/screen_output_posix.h"
 
 #include "console/encoding.h"
-#include "console/terminal_restore_posix.h"
+#include "console/posix/terminal_restore_posix.h"
 
 namespace vqz {
 

@@ -1,9 +1,9 @@
-#include "console/message_box_posix.h"
+#include "console/posix/message_box_posix.h"
 
 #include <algorithm>
 
 #include "console/encoding.h"
-#include "console/sgr_posix.h"
+#include "console/posix/sgr_posix.h"
 
 namespace vqz {
 

@@ -1,7 +1,7 @@
-#include "console/story.h"
+#include "ui/story.h"
 
 #include "console/encoding.h"
-#include "console/ops.h"
+#include "ui/ops.h"
 
 namespace vqz {
 

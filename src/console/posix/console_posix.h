@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/key_model.h"
-#include "console/terminal_restore_posix.h"
+#include "console/posix/terminal_restore_posix.h"
 
 namespace vqz {
 
@@ -28,5 +28,11 @@ struct TerminalSetup {
 };
 
 std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup);
+
+// The game's own: the controlling terminal and standard input and output, set
+// up as the environment asks (VQZ_KEYS, VQZ_SETTLE_MS, the locale). Ends the
+// program with a one-line reason when the output is no terminal that can show
+// the game.
+std::unique_ptr<Console> make_terminal_console();
 
 }  // namespace vqz

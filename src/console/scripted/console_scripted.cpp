@@ -1,4 +1,4 @@
-#include "console/console_scripted.h"
+#include "console/scripted/console_scripted.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "console/encoding_win32.h"
+#include "console/win32/encoding_win32.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "console/sgr_posix.h"
+#include "console/posix/sgr_posix.h"
 
 #include "console/console.h"
 

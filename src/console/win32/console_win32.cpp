@@ -5,7 +5,7 @@
 // Text goes to a console as UTF-16 (WriteConsoleW), so it shows right whatever
 // the console's code page; to a file or a pipe it goes as GBK bytes. The game
 // selects no code page and changes no console mode.
-#include "console/console_win32.h"
+#include "console/win32/console_win32.h"
 
 #include <atomic>
 #include <set>
@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "console/encoding.h"
-#include "console/encoding_win32.h"
 #include "console/line_buffer.h"
+#include "console/win32/encoding_win32.h"
 
 namespace vqz {
 
@@ -381,7 +381,5 @@ Win32Calls& real_win32_calls() {
 std::unique_ptr<Console> make_win32_console(Win32Calls& calls) {
   return std::make_unique<Win32Console>(calls);
 }
-
-std::unique_ptr<Console> make_console() { return make_win32_console(real_win32_calls()); }
 
 }  // namespace vqz

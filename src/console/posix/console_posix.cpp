@@ -7,7 +7,7 @@
 // kitty keyboard protocol where the terminal speaks it, so that keys held
 // down and chords are seen as they really are. Output is ScreenOutput's; what
 // puts the terminal back on every way out is terminal_restore's.
-#include "console/console_posix.h"
+#include "console/posix/console_posix.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -31,8 +31,8 @@
 #include "console/key_decoder.h"
 #include "console/key_model.h"
 #include "console/line_buffer.h"
-#include "console/message_box_posix.h"
-#include "console/screen_output_posix.h"
+#include "console/posix/message_box_posix.h"
+#include "console/posix/screen_output_posix.h"
 
 namespace vqz {
 
@@ -654,7 +654,7 @@ std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup) {
   return std::make_unique<TerminalConsole>(setup);
 }
 
-std::unique_ptr<Console> make_console() {
+std::unique_ptr<Console> make_terminal_console() {
   // A screen the game cannot draw on, or output going to a file: said once,
   // plainly, before anything is drawn.
   const char* term = std::getenv("TERM");
