@@ -36,6 +36,7 @@ class TurnConsole : public Console, public ConsoleWindow {
     key_ = path_[next_++];
   }
   bool key_down(int vk) override { return vk == key_; }
+  void set_layout(Layout) override {}
   void drop_pending_keys() override {}
   std::int64_t now_ms() override { return clock_; }
   void sleep_until(std::int64_t deadline) override {

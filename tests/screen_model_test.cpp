@@ -108,27 +108,80 @@ TEST(ScreenModel, ControlBytesAndBrokenTextShowNoColumnsOfTheirOwn) {
   EXPECT_EQ(text_of(m.row(0)), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-TEST(ScreenModel, TextTooLargeShowsItsTopLeftAndTheSizeItNeeds) {
+TEST(ScreenModel, RunningTextTooLongShowsItsLastRowsAsAConsoleScrolls) {
   ScreenModel m({8, 4});
-  for (const char* line : {"0123456789", "b", "c", "d", "e"}) {
+  for (const char* line : {"0123456789", "b", "c", "d"}) {
     m.write(line);
     m.end_line();
   }
+  m.write("按键");
+  // Six rows in a window of four: the last four, the prompt on the last row.
   EXPECT_FALSE(m.fits());
-  EXPECT_EQ(m.needed(), (WindowSize{10, 5}));
-  Rows rows = rows_of(m);
-  EXPECT_EQ(rows[0], "01234567");  // cut at the edge, not wrapped
-  EXPECT_EQ(rows[1], "b");
-  EXPECT_EQ(rows[2], "c");
-  EXPECT_EQ(rows[3], "窗口太小");  // as much of the notice as the row holds
-  EXPECT_EQ(m.row(3)[0].attr, 0x4f);
+  EXPECT_FALSE(m.covered());
+  EXPECT_EQ(rows_of(m), (Rows{"b", "c", "d", "按键"}));
+  EXPECT_EQ(m.cursor().row, 3);
+  EXPECT_EQ(m.cursor().col, 4);
+  m.end_line();
+  // The cursor's empty row is where the next line goes: the text above it
+  // stays in sight.
+  EXPECT_EQ(rows_of(m), (Rows{"b", "c", "d", "按键"}));
+  EXPECT_EQ(m.cursor().row, 4);
 
-  m.resize({40, 4});
-  EXPECT_EQ(rows_of(m)[3], "窗口太小,请调整到至少 10×5");
-
-  m.resize({10, 5});
+  m.resize({10, 6});
   EXPECT_TRUE(m.fits());
-  EXPECT_EQ(rows_of(m), (Rows{"0123456789", "b", "c", "d", "e"}));
+  EXPECT_EQ(rows_of(m), (Rows{"0123456789", "b", "c", "d", "按键", ""}));
+}
+
+// A fixed layout five lines high whose widest line is 24 columns.
+void fixed_layout(ScreenModel& m) {
+  m.set_layout(Layout::kFixed);
+  for (const char* line : {"012345678901234567890123", "b", "c", "d", "e"}) {
+    m.write(line);
+    m.end_line();
+  }
+}
+
+TEST(ScreenModel, AFixedLayoutTooLargeGivesWayToTheNoticeOfTheSizeItNeeds) {
+  struct Case {
+    WindowSize window;
+    Rows rows;
+  };
+  const Case cases[] = {
+      // Too short by one row, or too narrow by one column: a line that
+      // went on in the next row would break the layout.
+      {{24, 4}, {"窗口太小,请调整到至少", "24×5", "", ""}},
+      {{23, 5}, {"窗口太小,请调整到至少", "24×5", "", "", ""}},
+      {{10, 4}, {"窗口太小,", "请调整到至", "少 24×5", ""}},
+      {{9, 5}, {"窗口太小,", "请调整到", "至少", "24×5", ""}},
+      // The smallest window the notice is made for: the size whole.
+      {{20, 5}, {"窗口太小,请调整到至", "少 24×5", "", "", ""}},
+      {{40, 2}, {"窗口太小,请调整到至少 24×5", ""}},
+      // Where the size would be cut at the edge it starts a row of its own.
+      {{12, 3}, {"窗口太小,请", "调整到至少", "24×5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.cols << "x" << c.window.rows);
+    ScreenModel m(c.window);
+    fixed_layout(m);
+    EXPECT_TRUE(m.covered());
+    EXPECT_EQ(m.needed(), (WindowSize{24, 5}));
+    EXPECT_EQ(rows_of(m), c.rows);
+    EXPECT_EQ(m.row(0)[0].attr, 0x4f);
+  }
+}
+
+TEST(ScreenModel, AFixedLayoutIsWholeAgainOnceTheWindowIsLargeEnough) {
+  ScreenModel m({20, 5});
+  fixed_layout(m);
+  ASSERT_TRUE(m.covered());
+  m.resize({24, 5});
+  EXPECT_FALSE(m.covered());
+  EXPECT_EQ(rows_of(m), (Rows{"012345678901234567890123", "b", "c", "d", "e"}));
+  // The next screen is running text again until it says otherwise.
+  m.clear();
+  for (int i = 0; i < 9; ++i) m.end_line();
+  m.write("0123456789abc");
+  EXPECT_FALSE(m.covered());
 }
 
 TEST(ScreenModel, TheCursorsEmptyLastLineNeedsNoRow) {

@@ -62,12 +62,36 @@ class ConsoleWindow {
   virtual void message_box(std::string_view title, std::string_view text) = 0;
 };
 
+// How a screen meets a window too small for it. Every backend keeps what the
+// game writes as a ScreenModel of the window's real size and draws from it,
+// so the rule below holds on every console alike.
+enum class Layout {
+  // Running text (announcement pages, stories, messages): the window shows
+  // its last rows, as a console scrolls, so the footer or the prompt stays
+  // in sight. Every screen starts as this.
+  kText,
+  // A layout that must be seen whole (a level's hint lines and map, the
+  // level select, the menus). In a window narrower than its widest line or
+  // shorter than its lines the too-small notice stands in its place, asking
+  // for exactly that size, until the window is large enough; then the screen
+  // is drawn whole. Nothing acts unseen meanwhile: a key wait does not end
+  // and the keys pressed under the notice are dropped (no poll sees them);
+  // timed waits and stories go on; a line read keeps what is typed and shows
+  // it once the window is large enough.
+  kFixed,
+};
+
 class Console {
  public:
   virtual ~Console() = default;
 
-  // Empties the window; output continues at its top-left corner.
+  // Empties the window; output continues at its top-left corner. The screen
+  // is running text again (Layout::kText).
   virtual void clear() = 0;
+
+  // What kind of screen the one drawn since the last clear is (see Layout);
+  // it holds until the next clear. Called right after the clear.
+  virtual void set_layout(Layout layout) = 0;
 
   // Text written afterwards shows in `attr` (see Color; bits 4-7 are the
   // fill) until the next call. Text already on screen keeps its colour.
@@ -87,7 +111,8 @@ class Console {
   // console (the version download); blocking calls flush by themselves.
   virtual void flush() = 0;
 
-  // Blocks until the player presses a key; nothing is shown or echoed. The
+  // Blocks until the player presses a key; nothing is shown or echoed. Under
+  // the too-small notice no key ends it (see Layout::kFixed). The
   // keys that count as down for the polls after it are the key that ended
   // the wait, every key that came with it in the same burst, and (where the
   // terminal can tell) every key still held. That set stays valid until the

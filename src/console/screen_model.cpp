@@ -52,6 +52,12 @@ ScreenModel::ScreenModel(WindowSize window) : lines_(1) { resize(window); }
 void ScreenModel::clear() {
   for (int i = 0; i < used_; ++i) lines_[static_cast<std::size_t>(i)].clear();
   used_ = 1;
+  layout_ = Layout::kText;
+  laid_out_ = false;
+}
+
+void ScreenModel::set_layout(Layout layout) {
+  layout_ = layout;
   laid_out_ = false;
 }
 
@@ -93,14 +99,6 @@ void ScreenModel::resize(WindowSize window) {
   laid_out_ = false;
 }
 
-int ScreenModel::rows_of(const std::vector<Cell>& line) const {
-  if (line.size() <= static_cast<std::size_t>(window_.cols)) return 1;
-  int rows = 0;
-  for (std::size_t begin = 0; begin < line.size(); begin = row_end(line, begin, window_.cols))
-    ++rows;
-  return rows;
-}
-
 int ScreenModel::content_lines() const {
   // A last line with nothing on it is only where the cursor waits.
   return current().empty() ? used_ - 1 : used_;
@@ -110,55 +108,91 @@ void ScreenModel::layout() const {
   if (laid_out_) return;
   laid_out_ = true;
   rows_.clear();
-  const int height = window_.rows;
-  int needed_rows = 0;
-  for (int i = 0; i < content_lines() && needed_rows <= height; ++i)
-    needed_rows += rows_of(lines_[static_cast<std::size_t>(i)]);
-  fits_ = needed_rows <= height;
-
-  if (fits_) {
-    for (int i = 0; i < used_ && static_cast<int>(rows_.size()) < height; ++i) {
-      const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
-      std::size_t begin = 0;
-      do {
-        std::size_t end = row_end(cells, begin, window_.cols);
-        rows_.push_back(trimmed(cells.data() + begin, end - begin));
-        begin = end;
-      } while (begin < cells.size() && static_cast<int>(rows_.size()) < height);
+  top_ = 0;
+  if (layout_ == Layout::kFixed) {
+    WindowSize need = needed();
+    covered_ = need.cols > window_.cols || need.rows > window_.rows;
+    fits_ = !covered_;
+    if (covered_) {
+      lay_out_notice();
+      return;
     }
-    return;
+  } else {
+    covered_ = false;
   }
 
-  // The top-left part, each line cut at the window's edge, and the notice.
-  for (int i = 0; i < used_ && static_cast<int>(rows_.size()) < height - 1; ++i) {
+  for (int i = 0; i < used_; ++i) {
     const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
-    std::size_t end = 0;
-    while (end < cells.size() && end + cells[end].width <= static_cast<std::size_t>(window_.cols))
-      end += cells[end].width;
-    rows_.push_back(trimmed(cells.data(), end));
+    if (i == used_ - 1) cursor_row_ = static_cast<int>(rows_.size());
+    std::size_t begin = 0;
+    do {
+      std::size_t end = row_end(cells, begin, window_.cols);
+      rows_.push_back(trimmed(cells.data() + begin, end - begin));
+      if (end < cells.size()) ++cursor_row_;
+      begin = end;
+    } while (begin < cells.size());
   }
-  rows_.resize(static_cast<std::size_t>(height - 1));
-  notice_.clear();
-  ScreenModel notice({window_.cols, 1});
-  notice.set_color(kNoticeAttr);
-  notice.write(too_small_notice(needed()));
-  const std::vector<Cell>& text = notice.lines_[0];
-  std::size_t end = 0;
-  while (end < text.size() && end + text[end].width <= static_cast<std::size_t>(window_.cols))
-    end += text[end].width;
-  notice_.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
-  rows_.push_back(std::span<const Cell>(notice_));
+  const int content_rows = static_cast<int>(rows_.size()) - (current().empty() ? 1 : 0);
+  fits_ = content_rows <= window_.rows;
+  // Running text too long for the window: its last rows, as a console
+  // scrolls.
+  if (!fits_) top_ = content_rows - window_.rows;
+}
+
+void ScreenModel::lay_out_notice() const {
+  // Wrapped glyph by glyph, but the size in one piece on a row of its own
+  // where it would be cut: the player must be able to read it whole.
+  const WindowSize need = needed();
+  const std::string size = std::to_string(need.cols) + "×" + std::to_string(need.rows);
+  std::string text = too_small_notice(need);
+  text.resize(text.size() - size.size());
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  ScreenModel words({1 << 16, 1});
+  words.set_color(kNoticeAttr);
+  words.write(text);
+  words.end_line();
+  words.write(size);
+  const std::vector<Cell>& prose = words.lines_[0];
+  const std::vector<Cell>& digits = words.lines_[1];
+
+  std::size_t cols = static_cast<std::size_t>(window_.cols);
+  notice_.assign(1, {});
+  for (std::size_t i = 0; i < prose.size(); i += std::max<std::size_t>(prose[i].width, 1)) {
+    if (notice_.back().size() + prose[i].width > cols && !notice_.back().empty())
+      notice_.emplace_back();
+    notice_.back().insert(
+        notice_.back().end(), prose.begin() + static_cast<std::ptrdiff_t>(i),
+        prose.begin() + static_cast<std::ptrdiff_t>(i + std::max<std::size_t>(prose[i].width, 1)));
+  }
+  if (notice_.back().size() + 1 + digits.size() <= cols) {
+    notice_.back().push_back(Cell{U' ', 1, kNoticeAttr});
+  } else {
+    notice_.emplace_back();
+  }
+  notice_.back().insert(notice_.back().end(), digits.begin(), digits.end());
+
+  for (const std::vector<Cell>& row : notice_) {
+    if (static_cast<int>(rows_.size()) == window_.rows) break;
+    rows_.push_back(std::span<const Cell>(row.data(), std::min(row.size(), cols)));
+  }
+  cursor_row_ = std::min(static_cast<int>(rows_.size()), window_.rows - 1);
 }
 
 std::span<const Cell> ScreenModel::row(int r) const {
   layout();
-  if (r < 0 || static_cast<std::size_t>(r) >= rows_.size()) return {};
-  return rows_[static_cast<std::size_t>(r)];
+  if (r < 0 || r >= window_.rows || static_cast<std::size_t>(top_ + r) >= rows_.size()) return {};
+  return rows_[static_cast<std::size_t>(top_ + r)];
 }
 
 bool ScreenModel::fits() const {
   layout();
   return fits_;
+}
+
+bool ScreenModel::covered() const {
+  layout();
+  return covered_;
 }
 
 WindowSize ScreenModel::needed() const {
@@ -170,18 +204,12 @@ WindowSize ScreenModel::needed() const {
 
 ScreenModel::Position ScreenModel::cursor() const {
   layout();
+  if (covered_) return {cursor_row_, 0};
   const std::vector<Cell>& cells = current();
-  if (!fits_) {
-    return {std::min(used_ - 1, window_.rows - 2),
-            static_cast<int>(
-                std::min<std::size_t>(cells.size(), static_cast<std::size_t>(window_.cols)))};
-  }
-  int row = 0;
-  for (int i = 0; i < used_ - 1; ++i) row += rows_of(lines_[static_cast<std::size_t>(i)]);
   std::size_t begin = 0;
-  for (std::size_t end; (end = row_end(cells, begin, window_.cols)) < cells.size(); begin = end)
-    ++row;
-  return {row, static_cast<int>(cells.size() - begin)};
+  for (std::size_t end; (end = row_end(cells, begin, window_.cols)) < cells.size(); begin = end) {
+  }
+  return {cursor_row_ - top_, static_cast<int>(cells.size() - begin)};
 }
 
 std::string ScreenModel::last_text() const {

@@ -7,9 +7,9 @@
 // where the next glyph lands. A terminal backend then compares the model's
 // picture with what the terminal shows and sends only the difference.
 //
-// Text the window cannot hold is not scrolled away: the top-left part that
-// fits is shown, and the window's last row tells the player how large the
-// window must be, until it is large enough.
+// Text the window cannot hold is shown as the console's Layout asks: running
+// text scrolls (the window shows its last rows), and a fixed layout gives way
+// to a notice of the size it needs, until the window is large enough.
 //
 // Pure: no input, no output, no clock.
 #pragma once
@@ -20,6 +20,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "console/console.h"
 
 namespace vqz {
 
@@ -50,6 +52,7 @@ class ScreenModel {
 
   // The console operations, as the window shows them.
   void clear();
+  void set_layout(Layout layout);
   void set_color(int attr) { attr_ = static_cast<std::uint8_t>(attr & 0xff); }
   // UTF-8 text; '\n' ends the line. Other control bytes show nothing.
   void write(std::string_view utf8);
@@ -66,16 +69,21 @@ class ScreenModel {
   // out (a row shorter than the window is blank to its end).
   std::span<const Cell> row(int r) const;
 
-  // Whether all the text fits in the window (rows counted as laid out in
-  // its width); when not, the last row is the notice.
+  // Whether all the text fits in the window: running text in the rows it
+  // takes in the window's width, a fixed layout with no line going on in the
+  // next row.
   bool fits() const;
+  // Whether the too-small notice covers the window: a fixed layout that does
+  // not fit. No key may act while it does.
+  bool covered() const;
   // The window size at which the text fits with no line going on in the
   // next row: the widest line and the number of lines.
   WindowSize needed() const;
 
   // Where the next glyph lands, in the window (row, column); a column of
   // `window().cols` means the row is full and the glyph goes to the next,
-  // and a row of `window().rows` that a terminal would have scrolled.
+  // and a row of `window().rows` that a terminal would have scrolled. Under
+  // the notice: the start of the row below it.
   struct Position {
     int row;
     int col;
@@ -90,15 +98,16 @@ class ScreenModel {
  private:
   std::vector<Cell>& current() { return lines_[static_cast<std::size_t>(used_ - 1)]; }
   const std::vector<Cell>& current() const { return lines_[static_cast<std::size_t>(used_ - 1)]; }
-  // How many rows of the window `line` takes in its width.
-  int rows_of(const std::vector<Cell>& line) const;
   // The lines that hold text: all but an empty last one, where the cursor
   // only waits.
   int content_lines() const;
   // The rows of the window, from the lines.
   void layout() const;
+  // The notice over the whole window, wrapped.
+  void lay_out_notice() const;
 
   WindowSize window_;
+  Layout layout_ = Layout::kText;
   std::uint8_t attr_ = 7;
   // The lines written since the last clear, one cell a column. Lines past
   // `used_` are kept for their storage: drawing the same screen again
@@ -108,14 +117,20 @@ class ScreenModel {
 
   mutable bool laid_out_ = false;
   mutable bool fits_ = true;
+  mutable bool covered_ = false;
+  // Every row the lines take in the window's width; the window shows those
+  // from `top_` on (more than zero where running text has scrolled).
   mutable std::vector<std::span<const Cell>> rows_;
-  mutable std::vector<Cell> notice_;
+  mutable int top_ = 0;
+  mutable int cursor_row_ = 0;  // in rows_
+  mutable std::vector<std::vector<Cell>> notice_;
 };
 
 // Appends the UTF-8 bytes of `glyph` to `out`.
 void append_utf8(std::string& out, char32_t glyph);
 
-// The text on the window's last row while the text does not fit.
+// The text of the notice that stands in for a fixed layout too large for
+// the window.
 std::string too_small_notice(WindowSize needed);
 
 }  // namespace vqz

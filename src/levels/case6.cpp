@@ -224,6 +224,7 @@ class Level6 : public MazeLevel {
     cls(con);
     for (const LiftFrame& frame : kLift) {
       cls(con);
+      con.set_layout(Layout::kFixed);
       row_ += frame.down;
       for (const CellChange& change : frame.cells) cell(change.y, change.x) = change.code;
       draw_lift(con);

@@ -40,6 +40,7 @@ void MazeLevel::play(Console& con) {
 
 Turn MazeLevel::turn(Console& con) {
   cls(con);
+  con.set_layout(Layout::kFixed);  // the hint lines and the map, seen whole
   header(con);
   draw(con);
   if (data_.reset_before_wait) colorclear(con);

@@ -52,6 +52,7 @@ void ctrl(Console& con, ConsoleWindow& window, Relogin relogin) {
   int page = 1;
   for (;;) {
     cls(con);
+    con.set_layout(Layout::kFixed);
     if (page == 1) {
       draw_first(con);
       pause(con);

@@ -22,6 +22,7 @@ namespace {
 
 void draw(Console& con) {
   cls(con);
+  con.set_layout(Layout::kFixed);
   logo(con);
   line(con, kGrey, "请选择想要游玩的章节:");
   if (cs[1] > 6) {

@@ -49,9 +49,10 @@ TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
   EXPECT_EQ(term.passed(), "\x1b[10D  \x1b[0m我");
 }
 
-TEST(ScreenPty, AWindowTooSmallShowsItsTopAndTheSizeItNeedsUntilItIsLarger) {
+TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLarger) {
   PtyTerminal term(4, 40);
   std::unique_ptr<Console> con = term.start(term.setup());
+  con->set_layout(Layout::kFixed);
   for (const char* line : {"第一行", "第二行", "第三行", "第四行", "第五行"}) {
     con->write(line);
     con->end_line();
@@ -59,13 +60,17 @@ TEST(ScreenPty, AWindowTooSmallShowsItsTopAndTheSizeItNeedsUntilItIsLarger) {
   con->flush();
   // "×" is put in two columns of its own.
   ASSERT_TRUE(term.shows("窗口太小,请调整到至少 6\x1b[2X×\x1b[26G5"));
-  EXPECT_NE(term.passed().find("第三行"), std::string::npos);
-  EXPECT_EQ(term.passed().find("第四行"), std::string::npos);
+  EXPECT_EQ(term.passed().find("第一行"), std::string::npos);
+  auto waited = beside(term, [&] { con->wait_key(); });
+  term.type("d");
+  EXPECT_TRUE(waited.still_going_after(100));  // D, pressed under the notice
   term.resize(6, 40);
-  con->sleep_until(con->now_ms());
   ASSERT_TRUE(term.shows("\x1b[2J"));
   ASSERT_TRUE(term.shows("第五行"));
-  EXPECT_EQ(term.passed().find("窗口太小"), std::string::npos);
+  term.type("s");
+  ASSERT_TRUE(waited.ends());
+  EXPECT_FALSE(con->key_down('D'));
+  EXPECT_TRUE(con->key_down('S'));
 }
 
 TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {
@@ -101,9 +106,9 @@ TEST(ScreenPty, AnEchoThatScrolledTheWindowHasTheScreenDrawnWhole) {
   ASSERT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
   con->flush();
-  // Four lines of text in three rows: the notice, over a screen drawn anew.
+  // Four lines of text in three rows: the last three, drawn anew.
   ASSERT_TRUE(term.shows("\x1b[2J"));
-  ASSERT_TRUE(term.shows("第一行\r\n第二行\r\n\x1b[0;97;41m窗口太小"));
+  ASSERT_TRUE(term.shows("第二行\r\n请输入读档码\r\nQ000"));
 }
 
 TEST(ScreenPty, WithReleasesReportedAWaitEndsWithThePress) {

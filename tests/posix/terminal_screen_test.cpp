@@ -209,6 +209,7 @@ TEST(TerminalScreen, SynchronizedOnlyWhenMoreThanOneStretch) {
 
 TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
   ScreenModel model({12, 3});
+  model.set_layout(Layout::kFixed);
   for (const char* line : {"one", "two", "three", "four"}) {
     model.write(line);
     model.end_line();
@@ -216,10 +217,9 @@ TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
   TerminalScreen screen(false);
   std::string out;
   screen.update(model, out, false);
-  // Two rows of text and the notice, cut at the window's edge.
+  // The notice over the whole window, the size on a row of its own.
   EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
-                              "one\ntwo\n"
-                              "\x1b[0;97;41m窗口太小,请"));
+                              "\x1b[0;97;41m窗口太小,请\n调整到至少\n5\x1b[2X×\x1b[4G4"));
   model.resize({12, 4});
   out.clear();
   screen.update(model, out, false);

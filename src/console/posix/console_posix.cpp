@@ -124,6 +124,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- output ----------------------------------------------------------------
 
   void clear() override { output_.clear(); }
+  void set_layout(Layout layout) override { output_.set_layout(layout); }
   void set_color(int attr) override { output_.set_color(attr); }
   void write(std::string_view text) override { output_.write(text); }
   void end_line() override { output_.end_line(); }
@@ -135,24 +136,12 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void wait_key() override {
     output_.flush();
     if (tty_ < 0) no_terminal();
-    std::optional<std::int64_t> first = keys_.begin_wait();
-    while (!first) {
-      handle_signals();
-      pump(std::nullopt);
-      first = keys_.first_press();
-    }
-    if (pushed_) {
-      // Releases are reported: the polls see what is held, so the wait ends
-      // with the press, taking along what the terminal wrote with it.
-      gather(*first + KeyModel::kSettleMs);
-      keys_.end_wait(now_ms() + 1);
-    } else {
-      // Otherwise keys that come within the settle window act together with
-      // the first: a burst is all there is to go on. (A window of 0 still
-      // takes the presses of the same millisecond.)
-      std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
-      while (now_ms() < settle_end) pump(settle_end);
-      keys_.end_wait(settle_end);
+    wait_press();
+    while (output_.covered()) {
+      // Under the too-small notice no key acts unseen: it is dropped, and
+      // the wait goes on until a key is pressed over the screen itself.
+      keys_.drop_pending();
+      wait_press();
     }
     typed_after_wait_.clear();
   }
@@ -226,6 +215,29 @@ class TerminalConsole : public Console, public ConsoleWindow {
   }
 
  private:
+  // The key wait itself: until a press, and the keys that count with it.
+  void wait_press() {
+    std::optional<std::int64_t> first = keys_.begin_wait();
+    while (!first) {
+      handle_signals();
+      pump(std::nullopt);
+      first = keys_.first_press();
+    }
+    if (pushed_) {
+      // Releases are reported: the polls see what is held, so the wait ends
+      // with the press, taking along what the terminal wrote with it.
+      gather(*first + KeyModel::kSettleMs);
+      keys_.end_wait(now_ms() + 1);
+    } else {
+      // Otherwise keys that come within the settle window act together with
+      // the first: a burst is all there is to go on. (A window of 0 still
+      // takes the presses of the same millisecond.)
+      std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
+      while (now_ms() < settle_end) pump(settle_end);
+      keys_.end_wait(settle_end);
+    }
+  }
+
   // --- set-up ----------------------------------------------------------------
 
   void set_up() {

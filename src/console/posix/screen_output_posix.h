@@ -26,6 +26,9 @@ class ScreenOutput {
   void set_window(WindowSize window) { model_.resize(window); }
 
   void clear();
+  void set_layout(Layout layout) { model_.set_layout(layout); }
+  // The too-small notice stands in for the screen: no key may act.
+  bool covered() const { return model_.covered(); }
   void set_color(int attr) { model_.set_color(attr); }
   // With the next flush the cursor goes where the next glyph lands, in the
   // colour set last, even when no text follows: what the terminal itself

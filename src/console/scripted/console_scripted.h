@@ -80,6 +80,7 @@ class ScriptedConsole : public Console, public ConsoleWindow {
 
   // Console.
   void clear() override;
+  void set_layout(Layout) override {}
   void set_color(int attr) override;
   void write(std::string_view text) override;
   void end_line() override;

@@ -99,6 +99,8 @@ class Win32Console final : public Console, public ConsoleWindow {
     }
   }
 
+  void set_layout(Layout) override {}
+
   void clear() override {
     flush();
     if (!out_is_console_) {
