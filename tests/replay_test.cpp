@@ -170,5 +170,73 @@ TEST_F(Replay, VersionCheckAnswerIsRecordedAndNoDownloadReplays) {
   EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
 }
 
+TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
+  // main writes the line on standard error and ends with status 2.
+  const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<std::string> file;  // what the case's own file holds, if there is one
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--replay", "missing"}, std::nullopt, "vqz: missing: no recording can be read there"},
+      {{"--replay", "folder"}, std::nullopt, "vqz: folder: no recording can be read there"},
+      {{"--replay", "empty"}, "", "vqz: empty: empty file"},
+      {{"--replay", "blank"}, "\n", "vqz: blank: not a vqz recording"},
+      {{"--replay", "foreign"}, "hello\n", "vqz: foreign: not a vqz recording"},
+      {{"--replay", "older"}, "vqz-recording 1 v1.0.0-pre1\nseed 1\n",
+       "vqz: older: recorded by vqz v1.0.0-pre1, this is vqz v1.0.0-pre2"},
+      {{"--replay", "format"}, "vqz-recording 2 v1.0.0-pre2\nseed 1\n",
+       "vqz: format: recording format 2, this game reads format 1"},
+      {{"--replay", "noseed"}, "vqz-recording 1 v1.0.0-pre2\n", "vqz: noseed: truncated: no seed"},
+      {{"--replay", "badseed"}, "vqz-recording 1 v1.0.0-pre2\nseed -1\n", "vqz: badseed: line 2: damaged seed"},
+      {{"--replay", "cutline"}, kHead + "0 line Q000\n12 wa",
+       "vqz: cutline: truncated: line 4 has no line end"},
+      {{"--replay", "unknown"}, kHead + "0 jump\n", "vqz: unknown: line 3: unknown event 'jump'"},
+      {{"--replay", "key"}, kHead + "0 key 300 1\n", "vqz: key: line 3: damaged 'key' event"},
+      {{"--replay", "escape"}, kHead + "0 line Q0\\q0\n", "vqz: escape: line 3: damaged 'line' event"},
+      {{"--replay", "raw"}, kHead + "0 line Q0\t0\n", "vqz: raw: line 3: damaged 'line' event"},
+      {{"--replay", "backwards"}, kHead + "5 wait\n4 wait\n", "vqz: backwards: line 4: time runs backwards"},
+      {{"--replay", "notime"}, kHead + "wait\n", "vqz: notime: line 3: no time at the start of the line"},
+      {{"--replay", "speed", "--speed", "-1"}, kHead,
+       "vqz: --speed wants a whole number from 0 to 1000, not '-1'"},
+      {{"--speed", "2"}, std::nullopt, "vqz: --speed goes with --replay"},
+      {{"--record"}, std::nullopt, "vqz: --record wants a value"},
+      {{"--record", "a", "--replay", "b"}, std::nullopt, "vqz: one --record or --replay at a time"},
+  };
+  std::filesystem::create_directory("folder");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    if (c.file) write_file(c.args[1], *c.file);
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "vqz");
+    RecordedRun run;
+    EXPECT_EQ(run.start(static_cast<int>(args.size()), args.data()), c.error);
+  }
+}
+
+TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
+  const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
+  struct Case {
+    std::string file;
+    std::string parting;
+  };
+  const std::vector<Case> cases = {
+      {kHead + "0 wait\n",
+       "vqz: the replay stops: the game asked for a typed line where line 3 of the recording "
+       "holds a key wait"},
+      {kHead + "0 line Q000\n0 line 0\n40 wait\n41 key 50 1\n",
+       "vqz: the replay stops: the game polled key 48 where line 6 of the recording polls key 50"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parting);
+    std::string name = "diverges" + std::to_string(++row);
+    write_file(name, c.file);
+    EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {}), 2);
+    EXPECT_EQ(parting, c.parting);
+  }
+}
+
 }  // namespace
 }  // namespace vqz
