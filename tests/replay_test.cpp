@@ -27,7 +27,9 @@ using level_test::one_by_one;
 // off plays it (tests/e2e/chapter_tmux.sh plays the same game).
 std::vector<std::string> chapter_waits() {
   std::vector<std::string> waits = {"^E", "1", "D", "1", "B"};
-  auto add = [&](std::vector<std::string> more) { waits.insert(waits.end(), more.begin(), more.end()); };
+  auto add = [&](std::vector<std::string> more) {
+    waits.insert(waits.end(), more.begin(), more.end());
+  };
   auto walk = [&](std::string_view keys) { add(one_by_one(keys)); };
   add({"1", "4"});
   walk("SSSDDDDDSDDSSAAASAAAADDDDWDDDWWWWWWSSSSSSAAAWAAAADDDDSSAAAA");
@@ -126,7 +128,8 @@ TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
   EXPECT_EQ(file_bytes(kSavePath), "xg01");
   EXPECT_EQ(state_code(), "xg01");
   std::vector<std::string> recorded = screens;
-  EXPECT_TRUE(file_bytes("chapter.vqzr").starts_with("vqz-recording 1 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
+  EXPECT_TRUE(
+      file_bytes("chapter.vqzr").starts_with("vqz-recording 1 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
 
   // Another seed in the environment, no save file, no script but the key
   // that ends the replay: the recording alone plays the game.
@@ -184,21 +187,33 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
       {{"--replay", "empty"}, "", "vqz: empty: empty file"},
       {{"--replay", "blank"}, "\n", "vqz: blank: not a vqz recording"},
       {{"--replay", "foreign"}, "hello\n", "vqz: foreign: not a vqz recording"},
-      {{"--replay", "older"}, "vqz-recording 1 v1.0.0-pre1\nseed 1\n",
+      {{"--replay", "older"},
+       "vqz-recording 1 v1.0.0-pre1\nseed 1\n",
        "vqz: older: recorded by vqz v1.0.0-pre1, this is vqz v1.0.0-pre2"},
-      {{"--replay", "format"}, "vqz-recording 2 v1.0.0-pre2\nseed 1\n",
+      {{"--replay", "format"},
+       "vqz-recording 2 v1.0.0-pre2\nseed 1\n",
        "vqz: format: recording format 2, this game reads format 1"},
       {{"--replay", "noseed"}, "vqz-recording 1 v1.0.0-pre2\n", "vqz: noseed: truncated: no seed"},
-      {{"--replay", "badseed"}, "vqz-recording 1 v1.0.0-pre2\nseed -1\n", "vqz: badseed: line 2: damaged seed"},
-      {{"--replay", "cutline"}, kHead + "0 line Q000\n12 wa",
+      {{"--replay", "badseed"},
+       "vqz-recording 1 v1.0.0-pre2\nseed -1\n",
+       "vqz: badseed: line 2: damaged seed"},
+      {{"--replay", "cutline"},
+       kHead + "0 line Q000\n12 wa",
        "vqz: cutline: truncated: line 4 has no line end"},
       {{"--replay", "unknown"}, kHead + "0 jump\n", "vqz: unknown: line 3: unknown event 'jump'"},
       {{"--replay", "key"}, kHead + "0 key 300 1\n", "vqz: key: line 3: damaged 'key' event"},
-      {{"--replay", "escape"}, kHead + "0 line Q0\\q0\n", "vqz: escape: line 3: damaged 'line' event"},
+      {{"--replay", "escape"},
+       kHead + "0 line Q0\\q0\n",
+       "vqz: escape: line 3: damaged 'line' event"},
       {{"--replay", "raw"}, kHead + "0 line Q0\t0\n", "vqz: raw: line 3: damaged 'line' event"},
-      {{"--replay", "backwards"}, kHead + "5 wait\n4 wait\n", "vqz: backwards: line 4: time runs backwards"},
-      {{"--replay", "notime"}, kHead + "wait\n", "vqz: notime: line 3: no time at the start of the line"},
-      {{"--replay", "speed", "--speed", "-1"}, kHead,
+      {{"--replay", "backwards"},
+       kHead + "5 wait\n4 wait\n",
+       "vqz: backwards: line 4: time runs backwards"},
+      {{"--replay", "notime"},
+       kHead + "wait\n",
+       "vqz: notime: line 3: no time at the start of the line"},
+      {{"--replay", "speed", "--speed", "-1"},
+       kHead,
        "vqz: --speed wants a whole number from 0 to 1000, not '-1'"},
       {{"--speed", "2"}, std::nullopt, "vqz: --speed goes with --replay"},
       {{"--record"}, std::nullopt, "vqz: --record wants a value"},

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   }
   // The game's screen has gone with the console; its last word stays.
   if (!parting.empty()) std::fprintf(stderr, "%s\n", parting.c_str());
-  if (std::string note = recorded.closing_line(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (std::string note = recorded.closing_line(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   return status;
 }

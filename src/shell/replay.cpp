@@ -104,7 +104,8 @@ std::optional<std::string> RecordedRun::start(int argc, const char* const* argv)
     std::string_view value = argv[++i];
     if (arg == "--speed") {
       std::optional<int> speed = speed_of(value);
-      if (!speed) return "vqz: --speed wants a whole number from 0 to 1000, not '" + std::string(value) + "'";
+      if (!speed)
+        return "vqz: --speed wants a whole number from 0 to 1000, not '" + std::string(value) + "'";
       speed_ = *speed;
       speed_given = true;
       continue;
@@ -150,7 +151,8 @@ std::unique_ptr<Console> RecordedRun::wrap(std::unique_ptr<Console> real) {
 }
 
 std::string RecordedRun::closing_line() const {
-  if (out_ && std::ferror(out_)) return "vqz: " + file_ + ": the recording stops short: it could not be written";
+  if (out_ && std::ferror(out_))
+    return "vqz: " + file_ + ": the recording stops short: it could not be written";
   return {};
 }
 

@@ -33,7 +33,8 @@ void RecordingConsole::note(RecordedEvent event) {
   std::string line = recording_line(event);
   // Flushed line by line: a game that ends by a crash or a closed terminal
   // leaves every event up to there.
-  written_ = std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
+  written_ =
+      std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
 }
 
 void RecordingConsole::note_answer(std::string_view text) {

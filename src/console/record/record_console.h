@@ -104,8 +104,8 @@ class ReplayConsole : public Console, public ConsoleWindow {
   Recording recording_;
   Options options_;
   std::size_t next_ = 0;
-  std::int64_t start_;         // the real clock when the recording's 0 was played
-  std::int64_t last_look_;     // the real clock when the player's keys were last read
+  std::int64_t start_;      // the real clock when the recording's 0 was played
+  std::int64_t last_look_;  // the real clock when the player's keys were last read
   std::string parting_;
 };
 
