@@ -21,7 +21,8 @@ namespace {
 
 vqz::ReplayConsole* replaying = nullptr;
 
-void replayed_download(const std::string&, const std::string& file, const std::function<void()>& wait) {
+void replayed_download(const std::string&, const std::string& file,
+                       const std::function<void()>& wait) {
   std::string answer = replaying->take_answer(wait);
   FUZZ_CHECK(answer.size() < 1u << 20);
   (void)file;  // the version file is the game's business, not the parser's

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,13 @@ void fake_download(const std::string&, const std::string& file, const std::funct
 
 class Replay : public testing::GameTest {
  protected:
+  // Read from the source tree while the working folder is still its root.
+  static void SetUpTestSuite() {
+    std::ifstream in("tests/recordings/level1_tmux.vqzr", std::ios::binary);
+    terminal_recording.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  static inline std::string terminal_recording;
+
   void SetUp() override {
     GameTest::SetUp();
     fake_version = "3\r\nmore";
@@ -251,6 +259,24 @@ TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
     EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {}), 2);
     EXPECT_EQ(parting, c.parting);
   }
+}
+
+TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
+  // Recorded in a real terminal on Linux (tests/e2e/replay_tmux.sh): the
+  // login, stories off, level 1 won by the kick, the main menu, Ctrl+C.
+  // The Windows build replays it too.
+  write_file("level1.vqzr", terminal_recording);
+  EXPECT_EQ(play({"--replay", "level1.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  EXPECT_EQ(state_code(), "7a00");
+  EXPECT_TRUE(
+      screens.back().ends_with("\n第一章节:矩阵探秘(冒险中)\n第二章节:暂未解锁(1/9)\n"
+                               "成就列表:按下数字9查看\n按字母S进入喵呜的良心商店!\n\n"
+                               "想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!\n"
+                               "冷知识:按下Ctrl+E即可进入控制台!\n按数字0对游戏进度进行存档\n"
+                               "温馨提示:存档码输错了怎么办?进入控制台进行调整!\n\n"
+                               "当前版本:v1.0.0-pre2 \n\n回放结束,按任意键退出"))
+      << screens.back();
+  EXPECT_FALSE(std::filesystem::exists(kSavePath));
 }
 
 }  // namespace

@@ -24,9 +24,6 @@ class RecordingConsole : public Console, public ConsoleWindow {
 
   // The version check's answer, as the game takes it.
   void note_answer(std::string_view text);
-  // False once a line could not be written (a full disk): the recording
-  // then stops short.
-  bool written() const { return written_; }
 
   void clear() override { real_.clear(); }
   void set_color(int attr) override { real_.set_color(attr); }
@@ -51,6 +48,8 @@ class RecordingConsole : public Console, public ConsoleWindow {
   Console& real_;
   std::FILE* out_;
   std::int64_t start_;
+  // False once a line could not be written (a full disk): the recording
+  // stops there, rather than leave a gap the replay would stumble over.
   bool written_ = true;
 };
 
