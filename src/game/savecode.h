@@ -59,6 +59,10 @@ void char_change(char ch, std::span<int> target, Console& con);
 // silent save of a level win goes on regardless).
 bool output(std::string_view code);
 
+// Where output puts the code: the save file, or, for a replay, nowhere.
+using SaveWriter = bool (*)(std::string_view code);
+extern SaveWriter save_writer;
+
 // Announces and adds a coin award: a blank line, then "恭喜获得:[金币]x"
 // and the amount in yellow. Leaves the colour at yellow.
 void get_coin(Console& con, int amount);

@@ -6,14 +6,20 @@
 
 #include "console/console.h"
 #include "shell/menu.h"
+#include "shell/replay.h"
 
-int main() {
+int main(int argc, char** argv) {
+  vqz::RecordedRun recorded;
+  if (std::optional<std::string> bad = recorded.start(argc, argv)) {
+    std::fprintf(stderr, "%s\n", bad->c_str());
+    return 2;
+  }
   int status = 0;
   std::string parting;
   try {
-    std::unique_ptr<vqz::Console> con = vqz::make_console();
+    std::unique_ptr<vqz::Console> con = recorded.wrap(vqz::make_console());
     try {
-      vqz::run_game(*con);
+      vqz::run_game(*con, recorded.seed());
     } catch (const vqz::ProgramExit& end) {
       if (end.status != 0) parting = con->parting_line();
       throw;
@@ -27,5 +33,7 @@ int main() {
   }
   // The game's screen has gone with the console; its last word stays.
   if (!parting.empty()) std::fprintf(stderr, "%s\n", parting.c_str());
+  if (std::string note = recorded.closing_line(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   return status;
 }

@@ -86,8 +86,8 @@ void menu_pass(Console& con) {
   }
 }
 
-void run_game(Console& con) {
-  seed_random(start_seed());
+void run_game(Console& con, std::uint32_t seed) {
+  seed_random(seed);
   cs[0] = cs[1] = cs[2] = 0;
   read(con);
   for (;;) menu_pass(con);

@@ -1,9 +1,11 @@
 // The main menu, the hub every screen returns to.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
+#include "game/random.h"
 
 namespace vqz {
 
@@ -15,8 +17,9 @@ extern PageOpener page_opener;
 // order, each opening its screen if down when polled.
 void menu_pass(Console& con);
 
-// The whole game: the login once, then the main menu forever. Returns only
-// by ProgramExit (a rejected code, the end of input, the player quitting).
-[[noreturn]] void run_game(Console& con);
+// The whole game, its random numbers drawn from `seed`: the login once, then
+// the main menu forever. Returns only by ProgramExit (a rejected code, the
+// end of input, the player quitting).
+[[noreturn]] void run_game(Console& con, std::uint32_t seed = start_seed());
 
 }  // namespace vqz
