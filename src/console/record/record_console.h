@@ -26,6 +26,7 @@ class RecordingConsole : public Console, public ConsoleWindow {
   void note_answer(std::string_view text);
 
   void clear() override { real_.clear(); }
+  void set_layout(Layout layout) override { real_.set_layout(layout); }
   void set_color(int attr) override { real_.set_color(attr); }
   void write(std::string_view text) override { real_.write(text); }
   void end_line() override { real_.end_line(); }
@@ -74,6 +75,7 @@ class ReplayConsole : public Console, public ConsoleWindow {
   std::string take_answer(const std::function<void()>& wait);
 
   void clear() override { real_.clear(); }
+  void set_layout(Layout layout) override { real_.set_layout(layout); }
   void set_color(int attr) override { real_.set_color(attr); }
   void write(std::string_view text) override { real_.write(text); }
   void end_line() override { real_.end_line(); }
