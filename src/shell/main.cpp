@@ -2,12 +2,30 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console/console.h"
+#include "shell/args.h"
 #include "shell/menu.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Before the console: nothing drawn, the terminal untouched.
+  vqz::Args args = vqz::parse_args(std::span<const char* const>(argv + 1, argc - 1));
+  switch (args.run) {
+    case vqz::Args::Run::kHelp:
+      std::fputs(vqz::usage_text().data(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kVersion:
+      std::printf("vqz %s\n", vqz::kGameVersion.data());
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kBadArgument:
+      std::fprintf(stderr, "%s\n", args.error.c_str());
+      return 2;
+    case vqz::Args::Run::kGame:
+      break;
+  }
+
   int status = 0;
   std::string parting;
   try {

@@ -25,6 +25,15 @@ namespace vqz {
 
 namespace {
 
+// A save past the player's file-size limit (ulimit -f) is a failed save,
+// reported as any other, not the end of the game: the write then fails with
+// EFBIG instead of raising SIGXFSZ. Set before main, so that the terminal's
+// handlers find it ignored and leave it so.
+[[maybe_unused]] const bool g_size_limit_fails_writes = [] {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
