@@ -14,10 +14,11 @@ int main(int argc, char** argv) {
   vqz::Args args = vqz::parse_args(std::span<const char* const>(argv + 1, argc - 1));
   switch (args.run) {
     case vqz::Args::Run::kHelp:
-      std::fputs(vqz::usage_text().data(), stdout);
+      std::fwrite(vqz::usage_text().data(), 1, vqz::usage_text().size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case vqz::Args::Run::kVersion:
-      std::printf("vqz %s\n", vqz::kGameVersion.data());
+      std::printf("vqz %.*s\n", static_cast<int>(vqz::kGameVersion.size()),
+                  vqz::kGameVersion.data());
       return std::fflush(stdout) == 0 ? 0 : 1;
     case vqz::Args::Run::kBadArgument:
       std::fprintf(stderr, "%s\n", args.error.c_str());
