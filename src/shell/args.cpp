@@ -83,7 +83,12 @@ Keys
   Level select  the level's number + 3 (4 level 1 ... 9 level 6, 0 level 7),
                 B back
   In a level    W A S D move, Ctrl+W/A/S/D fire the energy gun (once bought),
-                Ctrl+Z leave the level or skip a story
+                Ctrl+Z leave the level or skip a story; level 3 asks for a
+                password: type it, Enter
+  Shop          1 / 2 buy, any other key back
+  Console       page 1: 1 2 3 difficulty, T new save code, D next page;
+                page 2: 0 / 1 stories on / off, Y / N all level names;
+                A previous page, B back
   Announcements A / D turn the page, any other key back
   Stories, messages: any key goes on
   Ctrl+C quits at any time.
