@@ -98,7 +98,8 @@ Files
                        win; the game never reads it: type it at the next start
   ./data.txt           the version check's answer, when the network is allowed
   The announcement pages come from ./strings/ of the working folder, else from
-  share/vqz/strings/ beside the installed game, else from the source tree.
+  share/vqz/strings/ of the installation (cmake --install), else from the
+  strings/ folder of the source tree the game was built from.
 
 Environment
   VQZ_KEYS=legacy|kitty|auto   how keys are read (auto: the kitty keyboard
