@@ -24,6 +24,14 @@ namespace {
 
 using level_test::one_by_one;
 
+// The run readied by the command line `args` (after "vqz"), as main does it:
+// the line that says what is wrong, if anything.
+std::optional<std::string> start(RecordedRun& run, const std::vector<const char*>& args) {
+  Args parsed = parse_args(args);
+  if (parsed.run == Args::Run::kBadArgument) return parsed.error;
+  return run.start(parsed);
+}
+
 // The key waits of the whole chapter, as a new player on easy with stories
 // off plays it (tests/e2e/chapter_tmux.sh plays the same game).
 std::vector<std::string> chapter_waits() {
@@ -102,9 +110,8 @@ class Replay : public testing::GameTest {
   int play(std::vector<const char*> args, std::string_view typed,
            const std::vector<std::string>& waits) {
     reset_state();
-    args.insert(args.begin(), "vqz");
     RecordedRun run;
-    std::optional<std::string> bad = run.start(static_cast<int>(args.size()), args.data());
+    std::optional<std::string> bad = start(run, args);
     EXPECT_EQ(bad, std::nullopt);
     if (bad) return -2;
     auto real = std::make_unique<ScriptedConsole>();
@@ -224,7 +231,9 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
        kHead,
        "vqz: --speed wants a whole number from 0 to 1000, not '-1'"},
       {{"--speed", "2"}, std::nullopt, "vqz: --speed goes with --replay"},
-      {{"--record"}, std::nullopt, "vqz: --record wants a value"},
+      {{"--record"},
+       std::nullopt,
+       "vqz: a value is needed after '--record' (vqz --help lists the options)"},
       {{"--record", "a", "--replay", "b"}, std::nullopt, "vqz: one --record or --replay at a time"},
   };
   std::filesystem::create_directory("folder");
@@ -232,9 +241,8 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
     SCOPED_TRACE(c.error);
     if (c.file) write_file(c.args[1], *c.file);
     std::vector<const char*> args = c.args;
-    args.insert(args.begin(), "vqz");
     RecordedRun run;
-    EXPECT_EQ(run.start(static_cast<int>(args.size()), args.data()), c.error);
+    EXPECT_EQ(start(run, args), c.error);
   }
 }
 

@@ -2,15 +2,33 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console/console.h"
+#include "shell/args.h"
 #include "shell/menu.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
+  // Before the console: nothing drawn, the terminal untouched.
+  vqz::Args args = vqz::parse_args(std::span<const char* const>(argv + 1, argc - 1));
+  switch (args.run) {
+    case vqz::Args::Run::kHelp:
+      std::fwrite(vqz::usage_text().data(), 1, vqz::usage_text().size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kVersion:
+      std::printf("vqz %.*s\n", static_cast<int>(vqz::kGameVersion.size()),
+                  vqz::kGameVersion.data());
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kBadArgument:
+      std::fprintf(stderr, "%s\n", args.error.c_str());
+      return 2;
+    case vqz::Args::Run::kGame:
+      break;
+  }
   vqz::RecordedRun recorded;
-  if (std::optional<std::string> bad = recorded.start(argc, argv)) {
+  if (std::optional<std::string> bad = recorded.start(args)) {
     std::fprintf(stderr, "%s\n", bad->c_str());
     return 2;
   }

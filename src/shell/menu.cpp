@@ -79,7 +79,16 @@ void menu_pass(Console& con) {
     cls(con);
     ch_case1(con);
   }
-  if (con.key_down('G')) page_opener(endpoint() + "/vqz/down.html");
+  if (con.key_down('G')) {
+    std::string page = endpoint() + "/vqz/down.html";
+    if (!page_opener(page, [&con] { con.sleep_ms(20); })) {
+      // No browser here (none installed, no display): the address, so the
+      // player can open it elsewhere.
+      line(con, kGrey, "无法打开浏览器,请访问:" + page);
+      colorclear(con);
+      wait(con, 1);
+    }
+  }
   if (con.key_down('S')) {
     cls(con);
     shop_list(con);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -9,8 +10,9 @@
 
 namespace vqz {
 
-// Opens the download page (key G); replaceable by tests.
-using PageOpener = void (*)(const std::string& url);
+// Opens the download page (key G), false when it could not; replaceable by
+// tests.
+using PageOpener = bool (*)(const std::string& url, const std::function<void()>& wait);
 extern PageOpener page_opener;
 
 // One pass of the main menu: draw it, wait for a key, then poll its keys in

@@ -35,7 +35,7 @@ void replayed_download(const std::string&, const std::string& file,
 }
 
 bool no_save(std::string_view) { return true; }
-void no_page(const std::string&) {}
+bool no_page(const std::string&, const std::function<void()>&) { return true; }
 
 // The wrapping console, owning the backend it wraps; while it lives, the
 // game's seams lead to it.
@@ -95,26 +95,22 @@ RecordedRun::~RecordedRun() {
   if (out_) std::fclose(out_);
 }
 
-std::optional<std::string> RecordedRun::start(int argc, const char* const* argv) {
-  bool speed_given = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg != "--record" && arg != "--replay" && arg != "--speed") continue;
-    if (i + 1 == argc) return "vqz: " + std::string(arg) + " wants a value";
-    std::string_view value = argv[++i];
-    if (arg == "--speed") {
-      std::optional<int> speed = speed_of(value);
-      if (!speed)
-        return "vqz: --speed wants a whole number from 0 to 1000, not '" + std::string(value) + "'";
-      speed_ = *speed;
-      speed_given = true;
-      continue;
-    }
-    if (mode_ != Mode::kPlay) return "vqz: one --record or --replay at a time";
-    mode_ = arg == "--record" ? Mode::kRecord : Mode::kReplay;
-    file_ = value;
+std::optional<std::string> RecordedRun::start(const Args& args) {
+  if (args.record && args.replay) return "vqz: one --record or --replay at a time";
+  if (args.speed) {
+    if (!args.replay) return "vqz: --speed goes with --replay";
+    std::optional<int> speed = speed_of(*args.speed);
+    if (!speed)
+      return "vqz: --speed wants a whole number from 0 to 1000, not '" + *args.speed + "'";
+    speed_ = *speed;
   }
-  if (speed_given && mode_ != Mode::kReplay) return "vqz: --speed goes with --replay";
+  if (args.record) {
+    mode_ = Mode::kRecord;
+    file_ = *args.record;
+  } else if (args.replay) {
+    mode_ = Mode::kReplay;
+    file_ = *args.replay;
+  }
 
   if (mode_ == Mode::kReplay) {
     std::optional<std::string> bytes = read_regular_file(file_, kRecordingLimit + 1);

@@ -14,11 +14,9 @@
 
 #include "console/console.h"
 #include "console/record/recording.h"
+#include "shell/args.h"
 
 namespace vqz {
-
-// The game version a recording names, and the only one a replay accepts.
-inline constexpr std::string_view kGameVersion = "v1.0.0-pre2";
 
 // A file larger than this is no recording of a game a player played.
 inline constexpr std::size_t kRecordingLimit = 256u << 20;
@@ -32,12 +30,13 @@ class RecordedRun {
   // and web page back.
   ~RecordedRun();
 
-  // Reads --record FILE, --replay FILE and --speed N (0 to 1000, with
-  // --replay) from the command line, leaving other arguments alone, and
-  // readies the run: the recording created, or read and checked. Before the
-  // console is set up, so a bad file leaves the terminal untouched. The
-  // one line that says what is wrong when it cannot (exit status 2).
-  std::optional<std::string> start(int argc, const char* const* argv);
+  // Takes --record FILE, --replay FILE and --speed N (0 to 1000, with
+  // --replay) from the command line and readies the run: the recording
+  // created, or read and checked. Before the console is set up, so a bad
+  // file leaves the terminal untouched. The one line that says what is
+  // wrong when it cannot (exit status 2). The game version a recording
+  // names must be this game's (kGameVersion).
+  std::optional<std::string> start(const Args& args);
 
   // The seed the game plays with.
   std::uint32_t seed() const { return seed_; }
