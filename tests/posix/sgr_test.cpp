@@ -99,12 +99,9 @@ TEST(Sgr, ThePaletteTheEnvironmentAsksFor) {
     Palette want;
   };
   const Case cases[] = {
-      {"truecolor", nullptr, Palette::kClassic},
-      {"24bit", nullptr, Palette::kClassic},
-      {nullptr, nullptr, Palette::kTerminal},
-      {"yes", nullptr, Palette::kTerminal},
-      {"truecolor", "terminal", Palette::kTerminal},
-      {nullptr, "classic", Palette::kClassic},
+      {"truecolor", nullptr, Palette::kClassic},     {"24bit", nullptr, Palette::kClassic},
+      {nullptr, nullptr, Palette::kTerminal},        {"yes", nullptr, Palette::kTerminal},
+      {"truecolor", "terminal", Palette::kTerminal}, {nullptr, "classic", Palette::kClassic},
       {"truecolor", "pink", Palette::kClassic},  // a bad value: as unset
       {nullptr, "pink", Palette::kTerminal},
   };

@@ -263,9 +263,7 @@ TEST(TerminalScreen, SynchronizedOnlyWhereAnUpdateCouldTear) {
   ScreenModel model({80, 24});
   TerminalScreen screen(false);
   std::string out;
-  auto bracketed = [&] {
-    return out.starts_with("\x1b[?2026h") && out.ends_with("\x1b[?2026l");
-  };
+  auto bracketed = [&] { return out.starts_with("\x1b[?2026h") && out.ends_with("\x1b[?2026l"); };
   // The first draw clears the screen.
   walls(model);
   screen.update(model, out, true);

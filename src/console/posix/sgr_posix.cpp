@@ -68,8 +68,8 @@ Change change_of(const Codes& c, int from, std::size_t to) {
   if (from < 0) return {false, false, false, full};
   auto f = static_cast<std::size_t>(from & 0xff);
   bool letters = c.letters[f] != c.letters[to], fill = c.fill[f] != c.fill[to];
-  std::size_t relative = 3 + (letters ? c.letters[to].size() : 0) +
-                         (fill ? c.fill[to].size() : 0) + (letters && fill ? 1 : 0);
+  std::size_t relative = 3 + (letters ? c.letters[to].size() : 0) + (fill ? c.fill[to].size() : 0) +
+                         (letters && fill ? 1 : 0);
   if (relative >= full) return {false, false, false, full};
   return {true, letters, fill, relative};
 }
@@ -104,8 +104,8 @@ std::size_t sgr_change_size(int from, int to, Palette palette) {
 Palette palette_from_env(const char* colorterm, const char* colors) {
   if (colors && std::strcmp(colors, "classic") == 0) return Palette::kClassic;
   if (colors && std::strcmp(colors, "terminal") == 0) return Palette::kTerminal;
-  bool deep = colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
-                            std::strcmp(colorterm, "24bit") == 0);
+  bool deep = colorterm &&
+              (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
   return deep ? Palette::kClassic : Palette::kTerminal;
 }
 
