@@ -2,7 +2,8 @@
 //
 // The game draws by clearing the window and writing every line again; the
 // model takes those calls (clear, set_color, write, end_line) and keeps the
-// text the way a terminal lays it out: a Chinese glyph takes two columns, a
+// text the way a terminal lays it out: a Chinese glyph takes two columns (one
+// of ambiguous width, such as "·", as many as the terminal gives it), a
 // line wider than the window goes on in the next row, and the cursor is
 // where the next glyph lands. A terminal backend then compares the model's
 // picture with what the terminal shows and sends only the difference.

@@ -2,10 +2,13 @@
 //
 // An update compares the model's picture with the terminal's, row by row,
 // and sends only the columns that differ: a cursor move to each stretch of
-// them (the shortest that gets there), the glyphs, and a colour code only
-// where the colour changes. A still screen sends nothing. A short stretch of
-// equal columns between two changed ones is sent again when that is shorter
-// than the move over it.
+// them (the shortest that gets there: an escape sequence, back-spaces, line
+// feeds), the glyphs, and a colour code only where the colour changes, for
+// the part that changes (letters or fill). Rows gone blank go with one erase
+// below. A still screen sends nothing. A short stretch of equal columns
+// between two changed ones is sent again when that is shorter than the move
+// over it. Colours are the terminal's own sixteen or the classic console's
+// (Palette); an erase takes the plain colour's fill, the console's black.
 //
 // The terminal need not agree with the game about the width of a glyph such
 // as "·" or "—" (one column in most terminals, two in the game's console).
