@@ -211,6 +211,24 @@ TEST(Win32Console, ATurnWritesOnlyTheChangedCellsAndAStillScreenNothing) {
   }
 }
 
+TEST(Win32Console, AChangedRectangleNeverCutsAChineseGlyphInTwo) {
+  FakeWin32 win;
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("ab\n中c\nx啾\nab");
+  con->flush();
+  // Only column 1 changes, in the first and the last row; 中 in columns 0
+  // and 1 and 啾 in columns 1 and 2 of the rows between go whole with it.
+  cls(*con);
+  con->write("aB\n中c\nx啾\naB");
+  con->flush();
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Left, 0);
+  EXPECT_EQ(win.regions[1].Top, 0);
+  EXPECT_EQ(win.regions[1].Right, 2);
+  EXPECT_EQ(win.regions[1].Bottom, 3);
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"aB", L"中c", L"x啾", L"aB"}));
+}
+
 TEST(Win32Console, TheScreenIsDrawnInTheRowsTheWindowShows) {
   // A buffer taller than the window, scrolled down to row 40.
   FakeWin32 win;
@@ -331,6 +349,93 @@ TEST(Win32Console, AKeyHeldFromTheWaitStillRepeats) {
   con->wait_key();
   EXPECT_TRUE(win.later.empty());
   EXPECT_EQ(win.ms(), 600 + 30);
+}
+
+TEST(Win32Console, KeysPressedWithinTheChordWindowCountInTheSameTurn) {
+  struct Case {
+    std::int64_t s_after_ms;
+    bool same_turn;
+  } cases[] = {{5, true}, {29, true}, {40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.s_after_ms);
+    FakeWin32 win;
+    win.later = {{1000, FakeWin32::key_event('D', true)},
+                 {1000 + c.s_after_ms, FakeWin32::key_event('S', true)}};
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    EXPECT_EQ(win.ms(), 1030);  // the turn starts once the window has passed
+    // Both let go by now (a tap): the turn still has them.
+    EXPECT_TRUE(con->key_down('D'));
+    EXPECT_EQ(con->key_down('S'), c.same_turn);
+    EXPECT_EQ(win.later.empty(), c.same_turn);
+    if (c.same_turn) continue;
+    // Later: S ends the next wait, a turn of its own without D.
+    con->wait_key();
+    EXPECT_TRUE(con->key_down('S'));
+    EXPECT_FALSE(con->key_down('D'));
+  }
+}
+
+TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyActsUnderIt) {
+  FakeWin32 win;
+  win.window = {0, 0, 19, 4};  // 20 × 5
+  win.events = {FakeWin32::key_event('A', true)};
+  SMALL_RECT large = {0, 0, 79, 24};
+  win.later = {{100, FakeWin32::resize_event(), large},
+               {150, FakeWin32::key_event('A', true)},  // still held: its auto-repeat
+               {200, FakeWin32::key_event('B', true)}};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->set_layout(Layout::kFixed);
+  for (int i = 0; i < 3; ++i) line(*con, kPlain, std::string(30, '#'));
+  con->flush();
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"窗口太小,请调整到至", L"少 30×3"}));
+  EXPECT_EQ(win.cell(0, 0).Attributes, 0x4F | COMMON_LVB_LEADING_BYTE);
+
+  con->wait_key();
+  // A, pressed under the notice, was dropped, and so was its auto-repeat
+  // once the window was large enough; B ended the wait.
+  EXPECT_TRUE(win.later.empty());
+  EXPECT_EQ(win.ms(), 230);
+  EXPECT_TRUE(con->key_down('B'));
+  EXPECT_FALSE(con->key_down('A'));
+  // The resize drew the screen whole, at once.
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Right, 79);
+  EXPECT_EQ(win.regions[1].Bottom, 24);
+  EXPECT_EQ(win.screen(), std::vector<std::wstring>(3, std::wstring(30, L'#')));
+}
+
+TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
+  FakeWin32 win;
+  win.typed = {L"abc\r\n"};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("请输入:");
+  con->set_color(kBrightGreen);
+  EXPECT_EQ(con->read_line(), "abc");
+  const std::size_t read = win.positions("ReadConsoleW").at(0);
+  EXPECT_LT(win.positions("SetConsoleCursorPosition").back(), read);
+  EXPECT_EQ(win.cursor.back().X, 7);
+  EXPECT_EQ(win.cursor.back().Y, 0);
+  EXPECT_LT(win.positions("SetConsoleTextAttribute").at(0), read);
+  EXPECT_EQ(win.attrs, std::vector<WORD>{kBrightGreen});
+
+  // The echoed line is the screen's: the next frame draws it whole.
+  con->flush();
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Bottom, 24);
+  EXPECT_EQ(win.text(0), L"请输入:abc");
+  EXPECT_EQ(win.cell(7, 0).Attributes, kBrightGreen);
+  EXPECT_EQ(win.cursor.back().X, 0);
+  EXPECT_EQ(win.cursor.back().Y, 1);
+
+  // A prompt in the window's last row, ended: the echo goes to the row
+  // below it, and the console scrolls as it does for its own echo.
+  win.typed = {L"x\r\n"};
+  cls(*con);
+  for (int i = 0; i < 25; ++i) line(*con, kPlain, "row");
+  con->read_line();
+  EXPECT_EQ(win.cursor.back().X, 0);
+  EXPECT_EQ(win.cursor.back().Y, 25);
 }
 
 TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
