@@ -376,6 +376,29 @@ TEST(Win32Console, KeysPressedWithinTheChordWindowCountInTheSameTurn) {
   }
 }
 
+TEST(Win32Console, ACtrlChordTappedQuicklyCountsAsOne) {
+  // xdotool's ctrl+e: every key down and up within a few milliseconds, all
+  // of them up by the time the chord window has passed.
+  struct Case {
+    const char* name;
+    bool ctrl_up_first;
+    bool chord;
+  } cases[] = {{"ctrl held with E", false, true}, {"ctrl let go before E", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWin32 win;
+    win.later = {{100, FakeWin32::key_event(VK_CONTROL, true)}};
+    if (c.ctrl_up_first) win.later.push_back({104, FakeWin32::key_event(VK_CONTROL, false)});
+    win.later.push_back({108, FakeWin32::key_event('E', true)});
+    win.later.push_back({112, FakeWin32::key_event('E', false)});
+    if (!c.ctrl_up_first) win.later.push_back({116, FakeWin32::key_event(VK_CONTROL, false)});
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    EXPECT_EQ(Ctrl_E(*con), c.chord);
+    EXPECT_TRUE(con->key_down('E'));
+  }
+}
+
 TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyActsUnderIt) {
   FakeWin32 win;
   win.window = {0, 0, 19, 4};  // 20 × 5

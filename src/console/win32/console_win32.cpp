@@ -189,6 +189,7 @@ class Win32Console final : public Console, public ConsoleWindow {
     // screen itself.
     while (out_is_console_ && model_.covered()) {
       spent_.insert(vk);
+      wait_set_.clear();
       vk = next_key();
     }
     wait_set_.insert(vk);
@@ -197,7 +198,9 @@ class Win32Console final : public Console, public ConsoleWindow {
     // turn, even if it is let go before the polls; later presses stay for
     // the next wait.
     const std::int64_t chord_end = now_ms() + kChordMs;
-    while (std::optional<int> with = next_press(chord_end)) wait_set_.insert(*with);
+    while (std::optional<KEY_EVENT_RECORD> with = next_key_event(chord_end)) {
+      if (with->bKeyDown) wait_set_.insert(with->wVirtualKeyCode);
+    }
   }
 
   bool key_down(int vk) override {
@@ -315,18 +318,27 @@ class Win32Console final : public Console, public ConsoleWindow {
     cursor_known_ = true;
   }
 
-  // The next key press that ends a wait: no modifier alone.
+  // The next key press that ends a wait: no modifier alone. A modifier
+  // still down then (Ctrl of Ctrl+E) counts with it, even if it is let go
+  // within the chord window.
   int next_key() {
     for (;;) {
-      int vk = *next_press(std::nullopt);
-      if (!modifier_only(static_cast<WORD>(vk))) return vk;
+      const KEY_EVENT_RECORD key = *next_key_event(std::nullopt);
+      const int vk = key.wVirtualKeyCode;
+      if (!key.bKeyDown) {
+        wait_set_.erase(vk);
+      } else if (modifier_only(key.wVirtualKeyCode)) {
+        wait_set_.insert(vk);
+      } else {
+        return vk;
+      }
     }
   }
 
-  // The next key press that is no spent key's auto-repeat; nothing once
-  // `deadline` has passed (without one it waits as long as it takes). A
-  // resize meanwhile draws the screen anew, whole.
-  std::optional<int> next_press(std::optional<std::int64_t> deadline) {
+  // The next key press that is no spent key's auto-repeat, or release;
+  // nothing once `deadline` has passed (without one it waits as long as it
+  // takes). A resize meanwhile draws the screen anew, whole.
+  std::optional<KEY_EVENT_RECORD> next_key_event(std::optional<std::int64_t> deadline) {
     for (;;) {
       if (deadline) {
         std::int64_t left = *deadline - now_ms();
@@ -347,9 +359,9 @@ class Win32Console final : public Console, public ConsoleWindow {
       int vk = key.wVirtualKeyCode;
       if (!key.bKeyDown) {
         spent_.erase(vk);
-      } else if (!spent_.count(vk)) {
-        return vk;
+        return key;
       }
+      if (!spent_.count(vk)) return key;
     }
   }
 
