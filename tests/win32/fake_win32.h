@@ -26,8 +26,8 @@ class FakeWin32 : public Win32Calls {
   COORD buffer_size = {120, 300};
   SMALL_RECT window = {0, 0, 79, 24};  // srWindow: 80 × 25 at the buffer's top
   WORD initial_attr = 0x1F;
-  std::map<int, SHORT> key_state;       // GetAsyncKeyState answers; 0 if absent
-  std::deque<INPUT_RECORD> events;      // the console's input buffer
+  std::map<int, SHORT> key_state;   // GetAsyncKeyState answers; 0 if absent
+  std::deque<INPUT_RECORD> events;  // the console's input buffer
   // Input to come: each event joins the buffer when the clock reaches its
   // time (a read or a wait that blocks moves the clock there); a resize
   // event brings the window its new size.

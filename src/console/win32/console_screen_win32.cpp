@@ -13,9 +13,7 @@ bool same(const CHAR_INFO& a, const CHAR_INFO& b) {
 }
 
 // One UTF-16 unit a cell: a glyph beyond it shows as the replacement mark.
-wchar_t unit(char32_t glyph) {
-  return glyph > 0xFFFF ? L'\xFFFD' : static_cast<wchar_t>(glyph);
-}
+wchar_t unit(char32_t glyph) { return glyph > 0xFFFF ? L'\xFFFD' : static_cast<wchar_t>(glyph); }
 
 }  // namespace
 
@@ -30,7 +28,8 @@ std::optional<SMALL_RECT> ConsoleScreen::update(const ScreenModel& model) {
   want_.assign(count, kBlank);
   for (int r = 0; r < window.rows; ++r) {
     std::span<const Cell> row = model.row(r);
-    CHAR_INFO* out = want_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(window.cols);
+    CHAR_INFO* out =
+        want_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(window.cols);
     const int cols = std::min(static_cast<int>(row.size()), window.cols);
     for (int c = 0; c < cols; ++c) {
       const Cell& cell = row[static_cast<std::size_t>(c)];
@@ -51,9 +50,8 @@ std::optional<SMALL_RECT> ConsoleScreen::update(const ScreenModel& model) {
   } else {
     for (int r = 0; r < window.rows; ++r) {
       for (int c = 0; c < window.cols; ++c) {
-        const std::size_t i =
-            static_cast<std::size_t>(r) * static_cast<std::size_t>(window.cols) +
-            static_cast<std::size_t>(c);
+        const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(window.cols) +
+                              static_cast<std::size_t>(c);
         if (same(want_[i], cells_[i])) continue;
         top = std::min(top, r);
         bottom = r;

@@ -36,7 +36,9 @@ class ConsoleScreen {
   // The picture, one row of `size().X` cells after the other: the buffer
   // WriteConsoleOutputW takes.
   const CHAR_INFO* cells() const { return cells_.data(); }
-  COORD size() const { return {static_cast<SHORT>(window_.cols), static_cast<SHORT>(window_.rows)}; }
+  COORD size() const {
+    return {static_cast<SHORT>(window_.cols), static_cast<SHORT>(window_.rows)};
+  }
 
  private:
   CHAR_INFO& at(int row, int col) {

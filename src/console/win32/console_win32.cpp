@@ -303,8 +303,8 @@ class Win32Console final : public Console, public ConsoleWindow {
                            static_cast<SHORT>(origin_.Y + changed->Top),
                            static_cast<SHORT>(origin_.X + changed->Right),
                            static_cast<SHORT>(origin_.Y + changed->Bottom)};
-      sys_.WriteConsoleOutputW(out_, screen_.cells(), screen_.size(),
-                               {changed->Left, changed->Top}, &region);
+      sys_.WriteConsoleOutputW(out_, screen_.cells(), screen_.size(), {changed->Left, changed->Top},
+                               &region);
     }
     const WindowSize window = model_.window();
     ScreenModel::Position at = model_.cursor();
@@ -441,9 +441,9 @@ class Win32Console final : public Console, public ConsoleWindow {
   int buffer_rows_ = 0x7FFF;
   COORD cursor_ = {0, 0};
   bool cursor_known_ = false;
-  WORD echo_attr_ = 7;  // the console's own colour, that of its echo
-  std::string pending_;  // a file or a pipe: written, not yet sent
-  LineBuffer input_;     // read from a file or pipe, not yet returned
+  WORD echo_attr_ = 7;      // the console's own colour, that of its echo
+  std::string pending_;     // a file or a pipe: written, not yet sent
+  LineBuffer input_;        // read from a file or pipe, not yet returned
   std::set<int> wait_set_;  // the keys of the last wait: its own and its chord's
   std::set<int> spent_;     // held keys whose press a poll reported, or dropped
 };
