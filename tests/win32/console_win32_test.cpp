@@ -497,7 +497,10 @@ TEST(Win32Console, LinesFromAFileOrPipeAreGbk) {
   // "你好" in GBK, a Windows line end, and a last line without one.
   win.piped = "a0bc\r\n\xC4\xE3\xBA\xC3\n\nlast";
   std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("prompt");
   EXPECT_EQ(con->read_line(), "a0bc");
+  // The prompt shows on the console before the read blocks.
+  EXPECT_LT(win.positions("WriteConsoleOutputW").at(0), win.positions("ReadFile").at(0));
   EXPECT_EQ(con->read_line(), "你好");
   EXPECT_EQ(con->read_line(), "");
   EXPECT_EQ(con->read_line(), "last");

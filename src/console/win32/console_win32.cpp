@@ -234,10 +234,11 @@ class Win32Console final : public Console, public ConsoleWindow {
   }
 
   std::optional<std::string> read_line() override {
-    if (!out_is_console_) flush();
-    if (!usable(in_)) return std::nullopt;
-    if (!in_is_console_) return read_file_line();
-    if (!out_is_console_) return read_console_line();
+    if (!in_is_console_ || !out_is_console_) {
+      flush();
+      if (!usable(in_)) return std::nullopt;
+      return in_is_console_ ? read_console_line() : read_file_line();
+    }
     // The console echoes what is typed at its cursor, in its colour: where
     // the next glyph lands and in the colour set for the answer.
     draw(true);
