@@ -14,8 +14,9 @@
 # the working folder (with shot.xwd, the screen at the end, where xwd is
 # installed).
 set -euo pipefail
-source "$(dirname "$0")/../e2e/lib/common.sh"
-source "$(dirname "$0")/../e2e/lib/kitty.sh" # start_xvfb
+# The end-to-end plumbing, and start_xvfb from the kitty side of it.
+# shellcheck source=tests/e2e/lib/kitty.sh
+source "$(dirname "$0")/../e2e/lib/kitty.sh"
 e2e_init "$@" Xvfb xdotool
 # Wine's console cannot be read from outside; what a failure can show instead.
 screen() { echo "(wine's console cannot be read: E2E_KEEP=1 keeps a picture of it, shot.xwd)"; }
