@@ -137,8 +137,9 @@ class FakeWin32 : public Win32Calls {
     if (out != kOut || !out_is_console) return FALSE;
     regions.push_back(*region);
     grow();
-    for (int y = region->Top; y <= region->Bottom; ++y) {
-      for (int x = region->Left; x <= region->Right; ++x) {
+    // What falls outside the buffer is clipped, as a console does.
+    for (int y = region->Top; y <= region->Bottom && y < buffer_size.Y; ++y) {
+      for (int x = region->Left; x <= region->Right && x < buffer_size.X; ++x) {
         const int sx = from.X + x - region->Left, sy = from.Y + y - region->Top;
         if (sx >= size.X || sy >= size.Y) return FALSE;
         shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer_size.X) +
