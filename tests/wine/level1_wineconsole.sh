@@ -31,6 +31,10 @@ fi
 wineserver=$(dirname "$wine")/wineserver
 [[ -x "$wineserver" ]] || wineserver=$(command -v wineserver)
 
+# Wine's processes of an earlier run in this prefix (the test command's
+# stages before this one) live on for a while after it, tied to no X
+# display: a console window started meanwhile would never show.
+timeout 60 "$wineserver" -w || fail "wine of an earlier run is still busy"
 start_xvfb
 cp "$VQZ" "$WORK/vqz.exe"
 (cd "$WORK" && exec "$wine" wineconsole vqz.exe >"$WORK/wine.log" 2>&1) &
