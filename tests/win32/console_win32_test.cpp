@@ -30,37 +30,54 @@ TEST(Win32Console, AsksForTheHandlesAndTheWindowOnceAtStart) {
   EXPECT_EQ(win.window_calls, 1);
 }
 
-TEST(Win32Console, ColourValuesReachSetConsoleTextAttributeUnchanged) {
-  for (bool console : {true, false}) {
-    SCOPED_TRACE(console ? "console" : "pipe");
-    FakeWin32 win;
-    win.out_is_console = console;
-    std::unique_ptr<Console> con = make_win32_console(win);
-    const std::vector<WORD> values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 96, 110};
-    for (WORD v : values) con->set_color(v);
-    EXPECT_EQ(win.attrs, values);
+TEST(Win32Console, ColourValuesReachTheConsoleUnchanged) {
+  const std::vector<WORD> values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 96, 110};
+  // To a console as the cells' attributes; the console's own colour is left
+  // alone.
+  FakeWin32 console;
+  std::unique_ptr<Console> con = make_win32_console(console);
+  for (WORD v : values) {
+    con->set_color(v);
+    con->write("x");
   }
+  con->flush();
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(console.cell(static_cast<int>(i), 0).Attributes, values[i]) << i;
+  EXPECT_TRUE(console.attrs.empty());
+  // To a file or a pipe as SetConsoleTextAttribute, as ever.
+  FakeWin32 pipe;
+  pipe.out_is_console = false;
+  std::unique_ptr<Console> piped = make_win32_console(pipe);
+  for (WORD v : values) piped->set_color(v);
+  EXPECT_EQ(pipe.attrs, values);
 }
 
-TEST(Win32Console, TextWrittenBeforeAColourChangeKeepsItsColour) {
+TEST(Win32Console, AFrameIsOneWriteOfCellsInTheirColoursAndAChineseGlyphTakesTwo) {
   FakeWin32 win;
   std::unique_ptr<Console> con = make_win32_console(win);
   logo(*con);
-  // One glyph, then its colour change, each in turn: 新 in 14, · in 7, ...
-  std::vector<std::string> expected;
+  con->write("ab");
+  EXPECT_TRUE(win.regions.empty());  // held until the frame is shown
+  con->flush();
+  ASSERT_EQ(win.positions("WriteConsoleOutputW").size(), 1u);
+  EXPECT_EQ(win.text(0), L"新·啾啾迷阵记");
+  EXPECT_EQ(win.text(1), L"ab");
+  // 新 in 14, · in 7, 啾 in 4, ...: each glyph two cells, the same glyph in
+  // both, the left one marked leading, the right one trailing.
+  const std::vector<WORD> colours = {14, 7, 4, 6, 2, 1, 5};
   for (int i = 0; i < 7; ++i) {
-    expected.push_back("SetConsoleTextAttribute");
-    expected.push_back("WriteConsoleW");
+    SCOPED_TRACE(i);
+    const CHAR_INFO& left = win.cell(2 * i, 0);
+    const CHAR_INFO& right = win.cell(2 * i + 1, 0);
+    EXPECT_EQ(left.Attributes, colours[static_cast<std::size_t>(i)] | COMMON_LVB_LEADING_BYTE);
+    EXPECT_EQ(right.Attributes, colours[static_cast<std::size_t>(i)] | COMMON_LVB_TRAILING_BYTE);
+    EXPECT_EQ(left.Char.UnicodeChar, right.Char.UnicodeChar);
   }
-  expected.push_back("SetConsoleTextAttribute");
-  std::vector<std::string> output;
-  for (const std::string& call : win.calls) {
-    if (call == "SetConsoleTextAttribute" || call == "WriteConsoleW") output.push_back(call);
-  }
-  EXPECT_EQ(output, expected);
-  EXPECT_EQ(win.attrs, (std::vector<WORD>{14, 7, 4, 6, 2, 1, 5, 7}));
-  EXPECT_EQ(win.console_writes,
-            (std::vector<std::wstring>{L"新", L"·", L"啾", L"啾", L"迷", L"阵", L"记\n"}));
+  EXPECT_EQ(win.cell(14, 0).Attributes, 7);
+  // The cursor where the next glyph lands.
+  ASSERT_FALSE(win.cursor.empty());
+  EXPECT_EQ(win.cursor.back().X, 2);
+  EXPECT_EQ(win.cursor.back().Y, 1);
 }
 
 TEST(Win32Console, KeyPollsReadOnlyTheMostSignificantBit) {
@@ -123,13 +140,11 @@ TEST(Win32Console, TextToAConsoleIsUtf16WhateverItsCodePage) {
   FakeWin32 win;
   std::unique_ptr<Console> con = make_win32_console(win);
   con->write("请输入读档码(./file/userdata.txt)");
-  EXPECT_TRUE(win.console_writes.empty());  // held until the line ends
   con->end_line();
   con->write("按数字0对游戏进度进行存档\n温馨提示");
   con->flush();
-  EXPECT_EQ(win.console_writes,
-            (std::vector<std::wstring>{L"请输入读档码(./file/userdata.txt)\n",
-                                       L"按数字0对游戏进度进行存档\n温馨提示"}));
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"请输入读档码(./file/userdata.txt)",
+                                                     L"按数字0对游戏进度进行存档", L"温馨提示"}));
   EXPECT_TRUE(win.positions("WriteFile").empty());
 }
 
@@ -143,29 +158,90 @@ TEST(Win32Console, TextToAFileOrPipeIsGbkBytesWithWindowsLineEnds) {
   con->write("存档");
   con->flush();
   EXPECT_EQ(win.file_bytes, std::string(kLogoGbk) + "\r\na\r\nb\f\xB4\xE6\xB5\xB5");
-  EXPECT_TRUE(win.console_writes.empty());
-  EXPECT_TRUE(win.fills.empty());
+  EXPECT_TRUE(win.regions.empty());
 }
 
-TEST(Win32Console, ClearBlanksTheWholeBufferInTheCurrentColourAndGoesHome) {
+// A menu of the game's shape: the logo, then its choices, one of them marked.
+void draw_menu(Console& con, int marked) {
+  cls(con);
+  con.set_layout(Layout::kFixed);
+  logo(con);
+  for (int i = 0; i < 3; ++i) line(con, i == marked ? kBrightYellow : kPlain, "选项 一二三");
+}
+
+TEST(Win32Console, ATurnWritesOnlyTheChangedCellsAndAStillScreenNothing) {
+  FakeWin32 win;
+  win.later = {{100, FakeWin32::key_event('S', true)},
+               {200, FakeWin32::key_event('X', true)},
+               {300, FakeWin32::key_event('W', true)}};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  draw_menu(*con, 0);
+  con->wait_key();
+  // The first frame covers the whole window: what it showed before is gone.
+  ASSERT_EQ(win.regions.size(), 1u);
+  EXPECT_EQ(win.regions[0].Left, 0);
+  EXPECT_EQ(win.regions[0].Top, 0);
+  EXPECT_EQ(win.regions[0].Right, 79);
+  EXPECT_EQ(win.regions[0].Bottom, 24);
+
+  // The mark moves from the second row to the third: those two rows'
+  // glyphs, in one write, and nothing cleared.
+  draw_menu(*con, 1);
+  con->wait_key();
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Left, 0);
+  EXPECT_EQ(win.regions[1].Top, 1);
+  EXPECT_EQ(win.regions[1].Right, 10);
+  EXPECT_EQ(win.regions[1].Bottom, 2);
+  EXPECT_EQ(win.cell(0, 1).Attributes, kPlain | COMMON_LVB_LEADING_BYTE);
+  EXPECT_EQ(win.cell(10, 2).Attributes, kBrightYellow | COMMON_LVB_TRAILING_BYTE);
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"新·啾啾迷阵记", L"选项 一二三",
+                                                     L"选项 一二三", L"选项 一二三"}));
+
+  // The same menu again: nothing is written, the cursor stays.
+  const std::size_t moves = win.cursor.size();
+  draw_menu(*con, 1);
+  con->wait_key();
+  EXPECT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.cursor.size(), moves);
+}
+
+TEST(Win32Console, AChangedRectangleNeverCutsAChineseGlyphInTwo) {
   FakeWin32 win;
   std::unique_ptr<Console> con = make_win32_console(win);
-  con->set_color(kBrightGreen);
-  con->write("x");
-  con->clear();
-  EXPECT_EQ(win.console_writes, std::vector<std::wstring>{L"x"});  // shown before the clear
-  ASSERT_EQ(win.fills.size(), 2u);
-  EXPECT_EQ(win.fills[0].what, "char");
-  EXPECT_EQ(win.fills[0].value, static_cast<DWORD>(L' '));
-  EXPECT_EQ(win.fills[0].count, 120u * 300u);
-  EXPECT_EQ(win.fills[0].at.X, 0);
-  EXPECT_EQ(win.fills[0].at.Y, 0);
-  EXPECT_EQ(win.fills[1].what, "attr");
-  EXPECT_EQ(win.fills[1].value, static_cast<DWORD>(kBrightGreen));
-  EXPECT_EQ(win.fills[1].count, 120u * 300u);
-  ASSERT_EQ(win.cursor.size(), 1u);
-  EXPECT_EQ(win.cursor[0].X, 0);
-  EXPECT_EQ(win.cursor[0].Y, 0);
+  con->write("ab\n中c\nx啾\nab");
+  con->flush();
+  // Only column 1 changes, in the first and the last row; 中 in columns 0
+  // and 1 and 啾 in columns 1 and 2 of the rows between go whole with it.
+  cls(*con);
+  con->write("aB\n中c\nx啾\naB");
+  con->flush();
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Left, 0);
+  EXPECT_EQ(win.regions[1].Top, 0);
+  EXPECT_EQ(win.regions[1].Right, 2);
+  EXPECT_EQ(win.regions[1].Bottom, 3);
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"aB", L"中c", L"x啾", L"aB"}));
+}
+
+TEST(Win32Console, TheScreenIsDrawnInTheRowsTheWindowShows) {
+  // A buffer taller than the window, scrolled down to row 40.
+  FakeWin32 win;
+  win.window = {0, 40, 59, 49};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  for (int i = 1; i <= 12; ++i) con->write("line " + std::to_string(i) + "\n");
+  con->write("> ");
+  con->flush();
+  // Running text too long for the window's 10 rows: its last ones.
+  ASSERT_EQ(win.regions.size(), 1u);
+  EXPECT_EQ(win.regions[0].Top, 40);
+  EXPECT_EQ(win.regions[0].Right, 59);
+  EXPECT_EQ(win.regions[0].Bottom, 49);
+  EXPECT_EQ(win.screen(),
+            (std::vector<std::wstring>{L"line 4", L"line 5", L"line 6", L"line 7", L"line 8",
+                                       L"line 9", L"line 10", L"line 11", L"line 12", L">"}));
+  EXPECT_EQ(win.cursor.back().X, 2);
+  EXPECT_EQ(win.cursor.back().Y, 49);
 }
 
 TEST(Win32Console, SleepUntilSleepsOnlyTheTimeLeft) {
@@ -182,7 +258,7 @@ TEST(Win32Console, SleepUntilSleepsOnlyTheTimeLeft) {
   EXPECT_EQ(win.sleeps, std::vector<DWORD>{30});
   EXPECT_EQ(con->now_ms(), start + 30);
   // What was written shows before the game sleeps.
-  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("Sleep").at(0));
+  EXPECT_LT(win.positions("WriteConsoleOutputW").at(0), win.positions("Sleep").at(0));
 
   con->sleep_until(start + 10);  // already past
   EXPECT_EQ(win.sleeps.size(), 1u);
@@ -208,15 +284,16 @@ TEST(Win32Console, StoryPaceComesFromTheClockNotFromCountingSleeps) {
 TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
   FakeWin32 win;
   win.events = {FakeWin32::key_event('A', false), FakeWin32::key_event(VK_CONTROL, true),
-                FakeWin32::mouse_event(),         FakeWin32::key_event(VK_SHIFT, true),
-                FakeWin32::key_event('E', true),  FakeWin32::key_event('X', true)};
+                FakeWin32::mouse_event(), FakeWin32::key_event(VK_SHIFT, true),
+                FakeWin32::key_event('E', true)};
+  win.later = {{100, FakeWin32::key_event('X', true)}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->write("menu");
   con->wait_key();
-  EXPECT_EQ(win.events.size(), 1u);  // X is left for the next wait
+  EXPECT_EQ(win.later.size(), 1u);  // X is left for the next wait
   // Drawn first, then the keys typed before the wait are dropped, as with
   // "pause", then the key is read.
-  std::size_t drawn = win.positions("WriteConsoleW").at(0);
+  std::size_t drawn = win.positions("WriteConsoleOutputW").at(0);
   std::size_t flushed = win.positions("FlushConsoleInputBuffer").at(0);
   EXPECT_LT(drawn, flushed);
   EXPECT_LT(flushed, win.positions("ReadConsoleInputW").at(0));
@@ -236,19 +313,20 @@ TEST(Win32Console, APressAPollActedOnAfterTheWaitEndsNoLaterWait) {
   win.key_state['9'] = kDown;
   ASSERT_TRUE(con->key_down('9'));
   win.events = {FakeWin32::key_event('9', true), FakeWin32::key_event('9', true),
-                FakeWin32::key_event('9', false), FakeWin32::key_event('9', true),
-                FakeWin32::key_event('X', true)};
+                FakeWin32::key_event('9', false), FakeWin32::key_event('9', true)};
+  win.later = {{win.ms() + 100, FakeWin32::key_event('X', true)}};
   con->wait_key();
-  EXPECT_EQ(win.events.size(), 1u);  // ended by 9 pressed anew, after it went up
+  EXPECT_EQ(win.later.size(), 1u);  // ended by 9 pressed anew, after it went up
   // Let go before the next wait: its next press counts at once.
   win.key_state['9'] = 0;
   con->sleep_ms(1000);
   win.key_state['S'] = kDown;
   ASSERT_TRUE(con->key_down('S'));
   win.key_state['S'] = 0;
-  win.events = {FakeWin32::key_event('S', true), FakeWin32::key_event('X', true)};
+  win.events = {FakeWin32::key_event('S', true)};
+  win.later = {{win.ms() + 100, FakeWin32::key_event('X', true)}};
   con->wait_key();
-  EXPECT_EQ(win.events.size(), 1u);
+  EXPECT_EQ(win.later.size(), 1u);
 }
 
 TEST(Win32Console, AKeyHeldFromTheWaitStillRepeats) {
@@ -257,13 +335,125 @@ TEST(Win32Console, AKeyHeldFromTheWaitStillRepeats) {
   constexpr SHORT kDown = static_cast<SHORT>(0x8000);
   FakeWin32 win;
   win.key_state['D'] = kDown;
-  win.events = {FakeWin32::key_event('D', true), FakeWin32::key_event('D', true)};
+  win.events = {FakeWin32::key_event('D', true)};
+  win.later = {{600, FakeWin32::key_event('D', true)}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->wait_key();
   con->sleep_ms(500);
   ASSERT_TRUE(con->key_down('D'));
   con->wait_key();
-  EXPECT_TRUE(win.events.empty());
+  EXPECT_TRUE(win.later.empty());
+  EXPECT_EQ(win.ms(), 600 + 30);
+}
+
+TEST(Win32Console, KeysPressedWithinTheChordWindowCountInTheSameTurn) {
+  struct Case {
+    std::int64_t s_after_ms;
+    bool same_turn;
+  } cases[] = {{5, true}, {29, true}, {40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.s_after_ms);
+    FakeWin32 win;
+    win.later = {{1000, FakeWin32::key_event('D', true)},
+                 {1000 + c.s_after_ms, FakeWin32::key_event('S', true)}};
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    EXPECT_EQ(win.ms(), 1030);  // the turn starts once the window has passed
+    // Both let go by now (a tap): the turn still has them.
+    EXPECT_TRUE(con->key_down('D'));
+    EXPECT_EQ(con->key_down('S'), c.same_turn);
+    EXPECT_EQ(win.later.empty(), c.same_turn);
+    if (c.same_turn) continue;
+    // Later: S ends the next wait, a turn of its own without D.
+    con->wait_key();
+    EXPECT_TRUE(con->key_down('S'));
+    EXPECT_FALSE(con->key_down('D'));
+  }
+}
+
+TEST(Win32Console, ACtrlChordTappedQuicklyCountsAsOne) {
+  // xdotool's ctrl+e: every key down and up within a few milliseconds, all
+  // of them up by the time the chord window has passed.
+  struct Case {
+    const char* name;
+    bool ctrl_up_first;
+    bool chord;
+  } cases[] = {{"ctrl held with E", false, true}, {"ctrl let go before E", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWin32 win;
+    win.later = {{100, FakeWin32::key_event(VK_CONTROL, true)}};
+    if (c.ctrl_up_first) win.later.push_back({104, FakeWin32::key_event(VK_CONTROL, false)});
+    win.later.push_back({108, FakeWin32::key_event('E', true)});
+    win.later.push_back({112, FakeWin32::key_event('E', false)});
+    if (!c.ctrl_up_first) win.later.push_back({116, FakeWin32::key_event(VK_CONTROL, false)});
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    EXPECT_EQ(Ctrl_E(*con), c.chord);
+    EXPECT_TRUE(con->key_down('E'));
+  }
+}
+
+TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyActsUnderIt) {
+  FakeWin32 win;
+  win.window = {0, 0, 19, 4};  // 20 × 5
+  win.events = {FakeWin32::key_event('A', true)};
+  SMALL_RECT large = {0, 0, 79, 24};
+  win.later = {{100, FakeWin32::resize_event(), large},
+               {150, FakeWin32::key_event('A', true)},  // still held: its auto-repeat
+               {200, FakeWin32::key_event('B', true)}};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->set_layout(Layout::kFixed);
+  for (int i = 0; i < 3; ++i) line(*con, kPlain, std::string(30, '#'));
+  con->flush();
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"窗口太小,请调整到至", L"少 30×3"}));
+  EXPECT_EQ(win.cell(0, 0).Attributes, 0x4F | COMMON_LVB_LEADING_BYTE);
+
+  con->wait_key();
+  // A, pressed under the notice, was dropped, and so was its auto-repeat
+  // once the window was large enough; B ended the wait.
+  EXPECT_TRUE(win.later.empty());
+  EXPECT_EQ(win.ms(), 230);
+  EXPECT_TRUE(con->key_down('B'));
+  EXPECT_FALSE(con->key_down('A'));
+  // The resize drew the screen whole, at once.
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Right, 79);
+  EXPECT_EQ(win.regions[1].Bottom, 24);
+  EXPECT_EQ(win.screen(), std::vector<std::wstring>(3, std::wstring(30, L'#')));
+}
+
+TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
+  FakeWin32 win;
+  win.typed = {L"abc\r\n"};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("请输入:");
+  con->set_color(kBrightGreen);
+  EXPECT_EQ(con->read_line(), "abc");
+  const std::size_t read = win.positions("ReadConsoleW").at(0);
+  EXPECT_LT(win.positions("SetConsoleCursorPosition").back(), read);
+  EXPECT_EQ(win.cursor.back().X, 7);
+  EXPECT_EQ(win.cursor.back().Y, 0);
+  EXPECT_LT(win.positions("SetConsoleTextAttribute").at(0), read);
+  EXPECT_EQ(win.attrs, std::vector<WORD>{kBrightGreen});
+
+  // The echoed line is the screen's: the next frame draws it whole.
+  con->flush();
+  ASSERT_EQ(win.regions.size(), 2u);
+  EXPECT_EQ(win.regions[1].Bottom, 24);
+  EXPECT_EQ(win.text(0), L"请输入:abc");
+  EXPECT_EQ(win.cell(7, 0).Attributes, kBrightGreen);
+  EXPECT_EQ(win.cursor.back().X, 0);
+  EXPECT_EQ(win.cursor.back().Y, 1);
+
+  // A prompt in the window's last row, ended: the echo goes to the row
+  // below it, and the console scrolls as it does for its own echo.
+  win.typed = {L"x\r\n"};
+  cls(*con);
+  for (int i = 0; i < 25; ++i) line(*con, kPlain, "row");
+  con->read_line();
+  EXPECT_EQ(win.cursor.back().X, 0);
+  EXPECT_EQ(win.cursor.back().Y, 25);
 }
 
 TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
@@ -302,7 +492,10 @@ TEST(Win32Console, LinesFromAFileOrPipeAreGbk) {
   // "你好" in GBK, a Windows line end, and a last line without one.
   win.piped = "a0bc\r\n\xC4\xE3\xBA\xC3\n\nlast";
   std::unique_ptr<Console> con = make_win32_console(win);
+  con->write("prompt");
   EXPECT_EQ(con->read_line(), "a0bc");
+  // The prompt shows on the console before the read blocks.
+  EXPECT_LT(win.positions("WriteConsoleOutputW").at(0), win.positions("ReadFile").at(0));
   EXPECT_EQ(con->read_line(), "你好");
   EXPECT_EQ(con->read_line(), "");
   EXPECT_EQ(con->read_line(), "last");
@@ -324,7 +517,7 @@ TEST(Win32Console, NoticeIsAMessageBoxOwnedByTheConsoleWindow) {
   EXPECT_EQ(win.boxes[0].text, L"该功能暂未实现,敬请期待!");
   EXPECT_EQ(win.boxes[0].title, L"敬请期待");
   EXPECT_TRUE(win.positions("MessageBoxA").empty());
-  EXPECT_LT(win.positions("WriteConsoleW").at(0), win.positions("MessageBoxW").at(0));
+  EXPECT_LT(win.positions("WriteConsoleOutputW").at(0), win.positions("MessageBoxW").at(0));
 }
 
 TEST(Win32Console, LeavesTheConsoleInTheColoursItFoundAndShowsWhatIsLeft) {
@@ -334,15 +527,21 @@ TEST(Win32Console, LeavesTheConsoleInTheColoursItFoundAndShowsWhatIsLeft) {
     con->set_color(kBrightRed);
     con->write("bye");
   }
-  EXPECT_EQ(win.console_writes, std::vector<std::wstring>{L"bye"});
-  EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, 0x1F}));
+  EXPECT_EQ(win.screen(), std::vector<std::wstring>{L"bye"});
+  EXPECT_EQ(win.cell(0, 0).Attributes, kBrightRed);
+  EXPECT_EQ(win.attrs, std::vector<WORD>{0x1F});
   EXPECT_TRUE(win.handlers.empty());
+  // Window events were asked for while the game ran, and no longer.
+  EXPECT_EQ(win.input_modes, (std::vector<DWORD>{ENABLE_WINDOW_INPUT, 0}));
 }
 
 TEST(Win32Console, CtrlCPutsTheColoursBackAndStillEndsTheGame) {
   FakeWin32 win;
   std::unique_ptr<Console> con = make_win32_console(win);
+  // The console's own colour is the game's while a line is read.
   con->set_color(kBrightMagenta);
+  win.typed = {L"x\r\n"};
+  con->read_line();
   ASSERT_EQ(win.handlers.size(), 1u);
   PHANDLER_ROUTINE handler = win.handlers[0];
   EXPECT_FALSE(handler(CTRL_CLOSE_EVENT));  // the window closing: nothing to show it on

@@ -24,9 +24,19 @@ class FakeWin32 : public Win32Calls {
   bool out_is_console = true;
   bool in_is_console = true;
   COORD buffer_size = {120, 300};
+  SMALL_RECT window = {0, 0, 79, 24};  // srWindow: 80 × 25 at the buffer's top
   WORD initial_attr = 0x1F;
-  std::map<int, SHORT> key_state;       // GetAsyncKeyState answers; 0 if absent
-  std::deque<INPUT_RECORD> events;      // the console's input buffer
+  std::map<int, SHORT> key_state;   // GetAsyncKeyState answers; 0 if absent
+  std::deque<INPUT_RECORD> events;  // the console's input buffer
+  // Input to come: each event joins the buffer when the clock reaches its
+  // time (a read or a wait that blocks moves the clock there); a resize
+  // event brings the window its new size.
+  struct Later {
+    std::int64_t at_ms;
+    INPUT_RECORD record;
+    SMALL_RECT window = {};
+  };
+  std::deque<Later> later;
   std::deque<std::wstring> typed;       // one ReadConsoleW answer each
   std::string piped;                    // what ReadFile hands out
   std::int64_t frequency = 10'000'000;  // performance counter ticks a second
@@ -38,14 +48,9 @@ class FakeWin32 : public Win32Calls {
   std::vector<WORD> attrs;         // SetConsoleTextAttribute values
   std::vector<int> polls;          // GetAsyncKeyState key codes
   std::vector<DWORD> sleeps;
-  std::vector<std::wstring> console_writes;
+  std::vector<SMALL_RECT> regions;  // WriteConsoleOutputW rectangles, in the buffer
+  std::vector<DWORD> input_modes;   // SetConsoleMode values for the input
   std::string file_bytes;
-  struct Fill {
-    std::string what;
-    DWORD value, count;
-    COORD at;
-  };
-  std::vector<Fill> fills;
   std::vector<COORD> cursor;
   struct Box {
     HWND owner;
@@ -59,12 +64,39 @@ class FakeWin32 : public Win32Calls {
 
   std::int64_t ms() const { return ticks * 1000 / frequency; }
 
+  // What the buffer shows: a cell, and a row's text from column `from` with
+  // the right halves of wide glyphs left out and no trailing blanks.
+  const CHAR_INFO& cell(int x, int y) {
+    grow();
+    return shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer_size.X) +
+                 static_cast<std::size_t>(x)];
+  }
+  std::wstring text(int y, int from = 0) {
+    std::wstring row;
+    for (int x = from; x < buffer_size.X; ++x) {
+      if (!(cell(x, y).Attributes & COMMON_LVB_TRAILING_BYTE)) row += cell(x, y).Char.UnicodeChar;
+    }
+    return row.substr(0, row.find_last_not_of(L' ') + 1);
+  }
+  // The rows the window shows, as text.
+  std::vector<std::wstring> screen() {
+    std::vector<std::wstring> rows;
+    for (int y = window.Top; y <= window.Bottom; ++y) rows.push_back(text(y, window.Left));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+
   static INPUT_RECORD key_event(WORD vk, bool down) {
     INPUT_RECORD r = {};
     r.EventType = KEY_EVENT;
     r.Event.KeyEvent.bKeyDown = down;
     r.Event.KeyEvent.wRepeatCount = 1;
     r.Event.KeyEvent.wVirtualKeyCode = vk;
+    return r;
+  }
+  static INPUT_RECORD resize_event() {
+    INPUT_RECORD r = {};
+    r.EventType = WINDOW_BUFFER_SIZE_EVENT;
     return r;
   }
   static INPUT_RECORD mouse_event() {
@@ -88,17 +120,34 @@ class FakeWin32 : public Win32Calls {
     *mode = 0;
     return handle == kOut ? out_is_console : handle == kIn ? in_is_console : FALSE;
   }
+  BOOL SetConsoleMode(HANDLE handle, DWORD mode) override {
+    calls.push_back("SetConsoleMode");
+    if (handle == kIn) input_modes.push_back(mode);
+    return TRUE;
+  }
   BOOL SetConsoleTextAttribute(HANDLE out, WORD attr) override {
     calls.push_back("SetConsoleTextAttribute");
     if (out != kOut) return FALSE;
     attrs.push_back(attr);
     return out_is_console;
   }
-  BOOL WriteConsoleW(HANDLE out, const wchar_t* text, DWORD count, DWORD* written) override {
-    calls.push_back("WriteConsoleW");
+  BOOL WriteConsoleOutputW(HANDLE out, const CHAR_INFO* cells, COORD size, COORD from,
+                           SMALL_RECT* region) override {
+    calls.push_back("WriteConsoleOutputW");
     if (out != kOut || !out_is_console) return FALSE;
-    console_writes.emplace_back(text, count);
-    *written = count;
+    regions.push_back(*region);
+    grow();
+    // What falls outside the buffer is clipped, as a console does.
+    for (int y = region->Top; y <= region->Bottom && y < buffer_size.Y; ++y) {
+      for (int x = region->Left; x <= region->Right && x < buffer_size.X; ++x) {
+        const int sx = from.X + x - region->Left, sy = from.Y + y - region->Top;
+        if (sx >= size.X || sy >= size.Y) return FALSE;
+        shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer_size.X) +
+              static_cast<std::size_t>(x)] =
+            cells[static_cast<std::size_t>(sy) * static_cast<std::size_t>(size.X) +
+                  static_cast<std::size_t>(sx)];
+      }
+    }
     return TRUE;
   }
   BOOL WriteFile(HANDLE out, const void* bytes, DWORD count, DWORD* written) override {
@@ -114,19 +163,7 @@ class FakeWin32 : public Win32Calls {
     *info = {};
     info->dwSize = buffer_size;
     info->wAttributes = attrs.empty() ? initial_attr : attrs.back();
-    return TRUE;
-  }
-  BOOL FillConsoleOutputCharacterW(HANDLE, wchar_t ch, DWORD count, COORD at,
-                                   DWORD* done) override {
-    calls.push_back("FillConsoleOutputCharacterW");
-    fills.push_back({"char", static_cast<DWORD>(ch), count, at});
-    *done = count;
-    return TRUE;
-  }
-  BOOL FillConsoleOutputAttribute(HANDLE, WORD attr, DWORD count, COORD at, DWORD* done) override {
-    calls.push_back("FillConsoleOutputAttribute");
-    fills.push_back({"attr", attr, count, at});
-    *done = count;
+    info->srWindow = window;
     return TRUE;
   }
   BOOL SetConsoleCursorPosition(HANDLE, COORD at) override {
@@ -144,9 +181,18 @@ class FakeWin32 : public Win32Calls {
     calls.push_back("FlushConsoleInputBuffer");
     return in == kIn && in_is_console;
   }
+  DWORD WaitForSingleObject(HANDLE in, DWORD ms) override {
+    calls.push_back("WaitForSingleObject");
+    if (in != kIn) return WAIT_FAILED;
+    if (events.empty() && !later.empty() && later.front().at_ms <= this->ms() + ms) arrive();
+    if (!events.empty()) return WAIT_OBJECT_0;
+    ticks += static_cast<std::int64_t>(ms) * frequency / 1000;
+    return WAIT_TIMEOUT;
+  }
   BOOL ReadConsoleInputW(HANDLE in, INPUT_RECORD* records, DWORD count, DWORD* read) override {
     calls.push_back("ReadConsoleInputW");
     // A real console would block; an empty script has nothing more to give.
+    if (events.empty() && !later.empty()) arrive();
     if (in != kIn || !in_is_console || events.empty() || count == 0) return FALSE;
     records[0] = events.front();
     events.pop_front();
@@ -206,6 +252,20 @@ class FakeWin32 : public Win32Calls {
     boxes.push_back({owner, text, title, type});
     return IDOK;
   }
+
+  // The next input to come joins the buffer, the clock moved to its time.
+  void arrive() {
+    Later next = later.front();
+    later.pop_front();
+    if (next.at_ms > ms()) ticks = next.at_ms * frequency / 1000;
+    if (next.record.EventType == WINDOW_BUFFER_SIZE_EVENT) window = next.window;
+    events.push_back(next.record);
+  }
+  void grow() {
+    shown.resize(static_cast<std::size_t>(buffer_size.X) * static_cast<std::size_t>(buffer_size.Y),
+                 CHAR_INFO{{L' '}, 7});
+  }
+  std::vector<CHAR_INFO> shown;
 
   // The calls named `name` in order, each with its position in `calls`.
   std::vector<std::size_t> positions(const std::string& name) const {

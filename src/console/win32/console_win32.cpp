@@ -2,18 +2,30 @@
 //
 // Colours are console text attributes, key polls ask GetAsyncKeyState, timed
 // waits Sleep, and the notice is a MessageBoxW owned by the console window.
-// Text goes to a console as UTF-16 (WriteConsoleW), so it shows right whatever
-// the console's code page; to a file or a pipe it goes as GBK bytes. The game
-// selects no code page and changes no console mode.
+//
+// What the game writes to a console is kept as a ScreenModel of the window's
+// size (srWindow); each frame (at a key wait, a sleep, a line read, a flush)
+// the cells that changed go to the console in one WriteConsoleOutputW of the
+// rectangle around them, and a still screen writes nothing. Nothing clears
+// the console between screens, so nothing flickers. The cells are UTF-16 with
+// console attributes, so they show right whatever the console's code page
+// and on every console, with or without virtual-terminal sequences. To a
+// file or a pipe the text goes as GBK bytes instead, a clear as a form feed.
+// The game selects no code page; of the console's modes it only asks for
+// window events (a resize draws the screen anew) while it runs.
 #include "console/win32/console_win32.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "console/encoding.h"
 #include "console/line_buffer.h"
+#include "console/screen_model.h"
+#include "console/win32/console_screen_win32.h"
 #include "console/win32/encoding_win32.h"
 
 namespace vqz {
@@ -21,9 +33,9 @@ namespace vqz {
 namespace {
 
 constexpr DWORD kChunk = 4096;
-// A key a poll finds down this long after the key wait ended was pressed
-// after the wait, not with the key that ended it.
-constexpr std::int64_t kSettleMs = 30;
+// The chord window: keys pressed this long after the one that ends a key
+// wait count in the same turn.
+constexpr std::int64_t kChordMs = 30;
 
 // What the key wait ignores: a modifier or lock key alone ends no wait (as
 // with "pause"), so that Ctrl+E is still one key press, not a Ctrl that ends
@@ -75,13 +87,18 @@ class Win32Console final : public Console, public ConsoleWindow {
     window_ = sys_.GetConsoleWindow();
     DWORD mode = 0;
     out_is_console_ = usable(out_) && sys_.GetConsoleMode(out_, &mode);
-    in_is_console_ = usable(in_) && sys_.GetConsoleMode(in_, &mode);
+    in_is_console_ = usable(in_) && sys_.GetConsoleMode(in_, &in_mode_);
+    // A resize of the window comes among the keys, so that a key wait draws
+    // the screen anew at once; the mode is put back at the end.
+    if (in_is_console_) sys_.SetConsoleMode(in_, in_mode_ | ENABLE_WINDOW_INPUT);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (out_is_console_ && sys_.GetConsoleScreenBufferInfo(out_, &info)) {
       initial_attr_ = info.wAttributes;
+      echo_attr_ = info.wAttributes;
       restore_ = {&sys_, out_, info.wAttributes};
       restore_on_break.store(&restore_);
       sys_.SetConsoleCtrlHandler(on_break, TRUE);
+      take_window(info);
     }
     LARGE_INTEGER frequency;
     if (sys_.QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
@@ -91,6 +108,7 @@ class Win32Console final : public Console, public ConsoleWindow {
 
   ~Win32Console() override {
     flush();
+    if (in_is_console_) sys_.SetConsoleMode(in_, in_mode_);
     // The console is left in the colours it had before the game.
     if (initial_attr_) {
       sys_.SetConsoleCtrlHandler(on_break, FALSE);
@@ -99,46 +117,53 @@ class Win32Console final : public Console, public ConsoleWindow {
     }
   }
 
-  void set_layout(Layout) override {}
-
   void clear() override {
-    flush();
-    if (!out_is_console_) {
-      // What "cls" writes when its output is not a console.
-      send("\f");
+    if (out_is_console_) {
+      model_.clear();
       return;
     }
-    // What "cls" does: every cell blank in the current colours, the cursor
-    // (and with it the window) at the top-left corner. Done here directly,
-    // which spares a command shell for every screen and its flicker.
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!sys_.GetConsoleScreenBufferInfo(out_, &info)) return;
-    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    COORD home = {0, 0};
-    DWORD done = 0;
-    sys_.FillConsoleOutputCharacterW(out_, L' ', cells, home, &done);
-    sys_.FillConsoleOutputAttribute(out_, info.wAttributes, cells, home, &done);
-    sys_.SetConsoleCursorPosition(out_, home);
+    // What "cls" writes when its output is not a console.
+    flush();
+    send("\f");
   }
 
+  void set_layout(Layout layout) override { model_.set_layout(layout); }
+
   void set_color(int attr) override {
+    if (out_is_console_) {
+      model_.set_color(attr);
+      return;
+    }
     // Text already written must show in the colour it was written in.
     flush();
     sys_.SetConsoleTextAttribute(out_, static_cast<WORD>(attr));
   }
 
-  void write(std::string_view text) override { pending_ += text; }
+  void write(std::string_view text) override {
+    if (out_is_console_) {
+      model_.write(text);
+    } else {
+      pending_ += text;
+    }
+  }
 
   void end_line() override {
+    if (out_is_console_) {
+      model_.end_line();
+      return;
+    }
     pending_ += '\n';
     flush();
   }
 
   void flush() override {
-    if (pending_.empty()) return;
-    std::string text;
-    text.swap(pending_);
-    send(text);
+    if (out_is_console_) {
+      draw(false);
+    } else if (!pending_.empty()) {
+      std::string text;
+      text.swap(pending_);
+      send(text);
+    }
   }
 
   void wait_key() override {
@@ -157,37 +182,40 @@ class Win32Console final : public Console, public ConsoleWindow {
     // As "pause" does: keys pressed before the wait do not end it, so the key
     // that does is still down for the polls that follow.
     sys_.FlushConsoleInputBuffer(in_);
-    for (;;) {
-      INPUT_RECORD record;
-      DWORD count = 0;
-      if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
-      if (count != 1 || record.EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      int vk = key.wVirtualKeyCode;
-      if (!key.bKeyDown) {
-        spent_.erase(vk);
-      } else if (!modifier_only(key.wVirtualKeyCode) && !spent_.count(vk)) {
-        wait_vk_ = vk;
-        wait_end_ms_ = now_ms();
-        return;
-      }
+    wait_set_.clear();
+    int vk = next_key();
+    // Under the too-small notice no key acts unseen: it is dropped, auto-
+    // repeat and all, and the wait goes on until a key is pressed over the
+    // screen itself.
+    while (out_is_console_ && model_.covered()) {
+      spent_.insert(vk);
+      wait_set_.clear();
+      vk = next_key();
+    }
+    wait_set_.insert(vk);
+    // Two keys pressed together by a hand come some 10 to 30 ms apart: what
+    // goes down within the chord window after the first counts in the same
+    // turn, even if it is let go before the polls; later presses stay for
+    // the next wait.
+    const std::int64_t chord_end = now_ms() + kChordMs;
+    while (std::optional<KEY_EVENT_RECORD> with = next_key_event(chord_end)) {
+      if (with->bKeyDown) wait_set_.insert(with->wVirtualKeyCode);
     }
   }
 
   bool key_down(int vk) override {
+    if (wait_set_.count(vk)) return true;
     bool down = held(vk);
     // A key pressed after the wait (during a sleep) that a poll reports has
     // had its effect: its auto-repeat, still coming while it is held, must
     // not end the next wait too.
-    if (down && vk != wait_vk_ && !modifier_only(static_cast<WORD>(vk)) &&
-        now_ms() - wait_end_ms_ >= kSettleMs)
-      spent_.insert(vk);
+    if (down && !modifier_only(static_cast<WORD>(vk))) spent_.insert(vk);
     return down;
   }
 
   // Every key wait empties the console's input first, and polls see only
-  // the keys down now: nothing typed ahead is left to forget.
-  void drop_pending_keys() override {}
+  // the keys down now besides the wait's own.
+  void drop_pending_keys() override { wait_set_.clear(); }
 
   std::int64_t now_ms() override {
     LARGE_INTEGER count;
@@ -206,10 +234,30 @@ class Win32Console final : public Console, public ConsoleWindow {
   }
 
   std::optional<std::string> read_line() override {
-    flush();
-    if (!usable(in_)) return std::nullopt;
-    std::optional<std::string> line = in_is_console_ ? read_console_line() : read_file_line();
-    if (line) line = plain_line(*line);
+    if (!in_is_console_ || !out_is_console_) {
+      flush();
+      if (!usable(in_)) return std::nullopt;
+      std::optional<std::string> line = in_is_console_ ? read_console_line() : read_file_line();
+      if (line) line = plain_line(*line);
+      return line;
+    }
+    // The console echoes what is typed at its cursor, in its colour: where
+    // the next glyph lands and in the colour set for the answer.
+    draw(true);
+    if (echo_attr_ != model_.color()) {
+      echo_attr_ = static_cast<WORD>(model_.color());
+      sys_.SetConsoleTextAttribute(out_, echo_attr_);
+    }
+    std::optional<std::string> line = read_console_line();
+    // The echoed line is part of the screen now, and the window shows it
+    // where the model had nothing: the next frame draws it whole.
+    if (line) {
+      line = plain_line(*line);
+      model_.write(*line);
+      model_.end_line();
+    }
+    screen_.forget();
+    cursor_known_ = false;
     return line;
   }
 
@@ -232,23 +280,99 @@ class Win32Console final : public Console, public ConsoleWindow {
     return (static_cast<unsigned short>(sys_.GetAsyncKeyState(vk)) & 0x8000u) != 0;
   }
 
-  // Writes UTF-8 text out now: UTF-16 to a console, GBK bytes with the
-  // line ends of a Windows text file to anything else.
+  // The window's size and where it stands in the console's buffer, which
+  // may be taller: the screen is drawn in the rows the window shows.
+  void take_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    const SMALL_RECT& w = info.srWindow;
+    if (w.Left != origin_.X || w.Top != origin_.Y) {
+      origin_ = {w.Left, w.Top};
+      screen_.forget();
+      cursor_known_ = false;
+    }
+    WindowSize size = {w.Right - w.Left + 1, w.Bottom - w.Top + 1};
+    if (size.cols > 0 && size.rows > 0 && size != model_.window()) model_.resize(size);
+    buffer_rows_ = info.dwSize.Y;
+  }
+
+  // One frame: the cells that differ from what the window shows, in one
+  // write, and the cursor where the next glyph lands. Nothing when the
+  // screen is still. For a line read (`for_read`) the cursor may stand in
+  // the row below the window, which scrolls it as the console's own echo
+  // would; otherwise it stays in the window's last row.
+  void draw(bool for_read) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (sys_.GetConsoleScreenBufferInfo(out_, &info)) take_window(info);
+    if (std::optional<SMALL_RECT> changed = screen_.update(model_)) {
+      SMALL_RECT region = {static_cast<SHORT>(origin_.X + changed->Left),
+                           static_cast<SHORT>(origin_.Y + changed->Top),
+                           static_cast<SHORT>(origin_.X + changed->Right),
+                           static_cast<SHORT>(origin_.Y + changed->Bottom)};
+      sys_.WriteConsoleOutputW(out_, screen_.cells(), screen_.size(), {changed->Left, changed->Top},
+                               &region);
+    }
+    const WindowSize window = model_.window();
+    ScreenModel::Position at = model_.cursor();
+    if (at.col >= window.cols) at = {at.row + 1, 0};
+    if (!for_read) at.row = std::min(at.row, window.rows - 1);
+    COORD cursor = {static_cast<SHORT>(origin_.X + at.col),
+                    static_cast<SHORT>(std::min(origin_.Y + at.row, buffer_rows_ - 1))};
+    if (cursor_known_ && cursor.X == cursor_.X && cursor.Y == cursor_.Y) return;
+    sys_.SetConsoleCursorPosition(out_, cursor);
+    cursor_ = cursor;
+    cursor_known_ = true;
+  }
+
+  // The next key press that ends a wait: no modifier alone. A modifier
+  // still down then (Ctrl of Ctrl+E) counts with it, even if it is let go
+  // within the chord window.
+  int next_key() {
+    for (;;) {
+      const KEY_EVENT_RECORD key = *next_key_event(std::nullopt);
+      const int vk = key.wVirtualKeyCode;
+      if (!key.bKeyDown) {
+        wait_set_.erase(vk);
+      } else if (modifier_only(key.wVirtualKeyCode)) {
+        wait_set_.insert(vk);
+      } else {
+        return vk;
+      }
+    }
+  }
+
+  // The next key press that is no spent key's auto-repeat, or release;
+  // nothing once `deadline` has passed (without one it waits as long as it
+  // takes). A resize meanwhile draws the screen anew, whole.
+  std::optional<KEY_EVENT_RECORD> next_key_event(std::optional<std::int64_t> deadline) {
+    for (;;) {
+      if (deadline) {
+        std::int64_t left = *deadline - now_ms();
+        if (left <= 0 || sys_.WaitForSingleObject(in_, static_cast<DWORD>(left)) != WAIT_OBJECT_0)
+          return std::nullopt;
+      }
+      INPUT_RECORD record;
+      DWORD count = 0;
+      if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
+      if (count != 1) continue;
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && out_is_console_) {
+        screen_.forget();
+        draw(false);
+        continue;
+      }
+      if (record.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      int vk = key.wVirtualKeyCode;
+      if (!key.bKeyDown) {
+        spent_.erase(vk);
+        return key;
+      }
+      if (!spent_.count(vk)) return key;
+    }
+  }
+
+  // Writes UTF-8 text to a file or a pipe now: GBK bytes with the line ends
+  // of a Windows text file.
   void send(std::string_view text) {
     if (!usable(out_)) return;
-    if (out_is_console_) {
-      std::wstring wide = utf8_to_utf16(text);
-      const wchar_t* at = wide.data();
-      std::size_t left = wide.size();
-      while (left > 0) {
-        DWORD written = 0;
-        DWORD count = left > kChunk ? kChunk : static_cast<DWORD>(left);
-        if (!sys_.WriteConsoleW(out_, at, count, &written) || written == 0) return;
-        at += written;
-        left -= written;
-      }
-      return;
-    }
     std::string bytes;
     for (char ch : utf8_to_gbk(text)) {
       if (ch == '\n') bytes += '\r';
@@ -309,14 +433,23 @@ class Win32Console final : public Console, public ConsoleWindow {
   HWND window_ = nullptr;
   bool out_is_console_ = false;
   bool in_is_console_ = false;
+  DWORD in_mode_ = 0;  // the input's mode before the game
   std::optional<WORD> initial_attr_;
   ColourRestore restore_ = {};
   std::int64_t ticks_per_second_ = 1000;
-  std::string pending_;           // written, not yet sent
-  LineBuffer input_;              // read from a file or pipe, not yet returned
-  int wait_vk_ = 0;               // the key that ended the last wait
-  std::int64_t wait_end_ms_ = 0;  // when it did
-  std::set<int> spent_;           // held keys whose press a poll reported
+  // A console: the screen as the game wrote it, what its window shows, and
+  // where the window stands in the buffer.
+  ScreenModel model_;
+  ConsoleScreen screen_;
+  COORD origin_ = {0, 0};
+  int buffer_rows_ = 0x7FFF;
+  COORD cursor_ = {0, 0};
+  bool cursor_known_ = false;
+  WORD echo_attr_ = 7;      // the console's own colour, that of its echo
+  std::string pending_;     // a file or a pipe: written, not yet sent
+  LineBuffer input_;        // read from a file or pipe, not yet returned
+  std::set<int> wait_set_;  // the keys of the last wait: its own and its chord's
+  std::set<int> spent_;     // held keys whose press a poll reported, or dropped
 };
 
 class RealWin32Calls final : public Win32Calls {
@@ -326,11 +459,13 @@ class RealWin32Calls final : public Win32Calls {
   BOOL GetConsoleMode(HANDLE handle, DWORD* mode) override {
     return ::GetConsoleMode(handle, mode);
   }
+  BOOL SetConsoleMode(HANDLE handle, DWORD mode) override { return ::SetConsoleMode(handle, mode); }
   BOOL SetConsoleTextAttribute(HANDLE out, WORD attr) override {
     return ::SetConsoleTextAttribute(out, attr);
   }
-  BOOL WriteConsoleW(HANDLE out, const wchar_t* text, DWORD count, DWORD* written) override {
-    return ::WriteConsoleW(out, text, count, written, nullptr);
+  BOOL WriteConsoleOutputW(HANDLE out, const CHAR_INFO* cells, COORD size, COORD from,
+                           SMALL_RECT* region) override {
+    return ::WriteConsoleOutputW(out, cells, size, from, region);
   }
   BOOL WriteFile(HANDLE out, const void* bytes, DWORD count, DWORD* written) override {
     return ::WriteFile(out, bytes, count, written, nullptr);
@@ -338,19 +473,12 @@ class RealWin32Calls final : public Win32Calls {
   BOOL GetConsoleScreenBufferInfo(HANDLE out, CONSOLE_SCREEN_BUFFER_INFO* info) override {
     return ::GetConsoleScreenBufferInfo(out, info);
   }
-  BOOL FillConsoleOutputCharacterW(HANDLE out, wchar_t ch, DWORD count, COORD at,
-                                   DWORD* done) override {
-    return ::FillConsoleOutputCharacterW(out, ch, count, at, done);
-  }
-  BOOL FillConsoleOutputAttribute(HANDLE out, WORD attr, DWORD count, COORD at,
-                                  DWORD* done) override {
-    return ::FillConsoleOutputAttribute(out, attr, count, at, done);
-  }
   BOOL SetConsoleCursorPosition(HANDLE out, COORD at) override {
     return ::SetConsoleCursorPosition(out, at);
   }
   SHORT GetAsyncKeyState(int vk) override { return ::GetAsyncKeyState(vk); }
   BOOL FlushConsoleInputBuffer(HANDLE in) override { return ::FlushConsoleInputBuffer(in); }
+  DWORD WaitForSingleObject(HANDLE in, DWORD ms) override { return ::WaitForSingleObject(in, ms); }
   BOOL ReadConsoleInputW(HANDLE in, INPUT_RECORD* records, DWORD count, DWORD* read) override {
     return ::ReadConsoleInputW(in, records, count, read);
   }

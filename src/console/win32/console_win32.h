@@ -25,21 +25,21 @@ class Win32Calls {
   virtual HWND GetConsoleWindow() = 0;
   // Whether a handle is a console (it fails on files, pipes and NUL).
   virtual BOOL GetConsoleMode(HANDLE handle, DWORD* mode) = 0;
+  virtual BOOL SetConsoleMode(HANDLE handle, DWORD mode) = 0;
 
   // Output.
   virtual BOOL SetConsoleTextAttribute(HANDLE out, WORD attr) = 0;
-  virtual BOOL WriteConsoleW(HANDLE out, const wchar_t* text, DWORD count, DWORD* written) = 0;
+  virtual BOOL WriteConsoleOutputW(HANDLE out, const CHAR_INFO* cells, COORD size, COORD from,
+                                   SMALL_RECT* region) = 0;
   virtual BOOL WriteFile(HANDLE out, const void* bytes, DWORD count, DWORD* written) = 0;
   virtual BOOL GetConsoleScreenBufferInfo(HANDLE out, CONSOLE_SCREEN_BUFFER_INFO* info) = 0;
-  virtual BOOL FillConsoleOutputCharacterW(HANDLE out, wchar_t ch, DWORD count, COORD at,
-                                           DWORD* done) = 0;
-  virtual BOOL FillConsoleOutputAttribute(HANDLE out, WORD attr, DWORD count, COORD at,
-                                          DWORD* done) = 0;
   virtual BOOL SetConsoleCursorPosition(HANDLE out, COORD at) = 0;
 
   // Keyboard and standard input.
   virtual SHORT GetAsyncKeyState(int vk) = 0;
   virtual BOOL FlushConsoleInputBuffer(HANDLE in) = 0;
+  // Until the console's input holds an event, at most `ms` milliseconds.
+  virtual DWORD WaitForSingleObject(HANDLE in, DWORD ms) = 0;
   virtual BOOL ReadConsoleInputW(HANDLE in, INPUT_RECORD* records, DWORD count, DWORD* read) = 0;
   virtual BOOL ReadConsoleW(HANDLE in, wchar_t* buffer, DWORD count, DWORD* read) = 0;
   virtual BOOL ReadFile(HANDLE in, void* buffer, DWORD count, DWORD* read) = 0;
