@@ -210,6 +210,15 @@ std::string ScriptedConsole::row_text(int row) const {
   return text;
 }
 
+ScriptedConsole::Picture ScriptedConsole::picture() const {
+  Picture shown{{}, model_.cursor().row};
+  for (int r = 0; r < model_.window().rows; ++r) {
+    std::span<const Cell> cells = model_.row(r);
+    shown.rows.emplace_back(cells.begin(), cells.end());
+  }
+  return shown;
+}
+
 int ScriptedConsole::color_of(std::string_view text) const {
   for (const auto& spans : screens_) {
     for (const auto& span : spans) {

@@ -78,6 +78,13 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   Cell cell(int row, int col) const;
   std::string row_text(int row) const;
   bool covered() const { return model_.covered(); }
+  // The window's cells as they stand now, kept for later: one row a window
+  // row (trailing blanks left out), and the row where the next glyph lands.
+  struct Picture {
+    std::vector<std::vector<Cell>> rows;
+    int cursor_row;
+  };
+  Picture picture() const;
   // Key sets that were pressed under the too-small notice and dropped, as
   // the player saw nothing act on them.
   int dropped() const { return dropped_; }
