@@ -224,7 +224,7 @@ TEST_F(Case2Test, FirstScreenOnEachDifficulty) {
     EXPECT_EQ(con.screen(), top + row.hole_row + bottom);
     EXPECT_EQ(dark_walls(con), row.dark_walls);
     Grid grid(con, kMap);
-    EXPECT_EQ(grid.color(0, 1), kBrightGreen);    // 樯
+    EXPECT_EQ(grid.color(0, 1), kBrightGreen);   // 樯
     EXPECT_EQ(grid.color(10, 10), kBrightBlue);  // 门
   }
 }
