@@ -60,6 +60,7 @@ void ScriptedConsole::append(std::string_view text) {
 }
 
 void ScriptedConsole::clear() {
+  cleared_.push_back(picture());
   screens_.emplace_back();
   model_.clear();
 }
@@ -217,6 +218,12 @@ ScriptedConsole::Picture ScriptedConsole::picture() const {
     shown.rows.emplace_back(cells.begin(), cells.end());
   }
   return shown;
+}
+
+std::vector<ScriptedConsole::Picture> ScriptedConsole::pictures() const {
+  std::vector<Picture> all = cleared_;
+  all.push_back(picture());
+  return all;
 }
 
 int ScriptedConsole::color_of(std::string_view text) const {

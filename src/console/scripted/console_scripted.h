@@ -85,6 +85,9 @@ class ScriptedConsole : public Console, public ConsoleWindow {
     int cursor_row;
   };
   Picture picture() const;
+  // The picture of every screen as it stood before the clear that ended it,
+  // oldest first; the last is the current one (as screens() gives the texts).
+  std::vector<Picture> pictures() const;
   // Key sets that were pressed under the too-small notice and dropped, as
   // the player saw nothing act on them.
   int dropped() const { return dropped_; }
@@ -162,6 +165,7 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   std::vector<std::int64_t> sleeps_;
   std::vector<std::int64_t> wait_times_;
   ScreenModel model_;
+  std::vector<Picture> cleared_;  // the pictures of the screens before the current one
   int dropped_ = 0;
 };
 
