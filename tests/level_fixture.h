@@ -133,6 +133,10 @@ class Grid {
   // The colour the cell is drawn in (a floor's blanks: plain); -1 off the map.
   int color(int row, int col) const { return on_map(row, col) ? column(row, 2 * col).attr : -1; }
 
+  // The console columns drawn in a row, its trailing blanks left out.
+  int columns(int row) const {
+    return on_map(row, 0) ? static_cast<int>(cells_[static_cast<std::size_t>(row)].size()) : 0;
+  }
   // The cells of a row, left to right.
   std::vector<std::string> row(int r) const {
     std::vector<std::string> cells;
