@@ -167,9 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "窗口太小,请调整到至少 71×29"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using ChapterNotice = LevelTest;
+
 // Under the notice the keys pressed are dropped, and once the window is
 // large enough the next key plays the turn.
-TEST_F(LevelTest, KeysUnderTheNoticeAreDroppedUntilTheWindowIsLargeEnough) {
+TEST_F(ChapterNotice, KeysUnderItAreDroppedUntilTheWindowIsLargeEnough) {
   cs[1] = 6;
   c[1] = kNormal;
   c[2] = 1;
