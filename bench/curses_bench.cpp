@@ -21,10 +21,10 @@ namespace {
 
 class CursesConsole : public TurnConsole {
  public:
-  CursesConsole() {
+  explicit CursesConsole(WindowSize window = {80, 24}) : TurnConsole(false, window) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(window.cols);
+    size.ws_row = static_cast<unsigned short>(window.rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
       throw std::runtime_error("openpty");
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -54,18 +54,17 @@ class CursesConsole : public TurnConsole {
     std::setlocale(LC_CTYPE, old_locale_.c_str());
   }
 
-  void clear() override { erase(); }
-  void set_color(int attr) override { attrset(COLOR_PAIR(pair_of(attr & 0xff))); }
-  void write(std::string_view text) override {
+  void draw_clear() override { erase(); }
+  void draw_color(int attr) override { attrset(COLOR_PAIR(pair_of(attr & 0xff))); }
+  void draw_text(std::string_view text) override {
     addnstr(text.data(), static_cast<int>(text.size()));
   }
-  void end_line() override { addch('\n'); }
-  void flush() override { end_frame(); }
+  void draw_line_end() override { addch('\n'); }
 
  protected:
-  void end_frame() override {
+  std::int64_t end_frame() override {
     refresh();
-    drain();
+    return drain();
   }
 
  private:
@@ -86,13 +85,15 @@ class CursesConsole : public TurnConsole {
     return pair;
   }
 
-  void drain() {
+  std::int64_t drain() {
+    std::int64_t got = 0;
     char buf[4096];
     for (;;) {
       ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
-      bytes += n;
+      got += n;
     }
+    return got;
   }
 
   int master_ = -1, slave_ = -1;
@@ -110,6 +111,18 @@ void BM_CursesLevel2Turn(benchmark::State& state) {
   measure_frames(state, con, [&] { play_level2(con, path); });
 }
 BENCHMARK(BM_CursesLevel2Turn);
+
+void BM_CursesLevel5Turn(benchmark::State& state) {
+  CursesConsole con;
+  measure_frames(state, con, [&] { play_level5(con); });
+}
+BENCHMARK(BM_CursesLevel5Turn);
+
+void BM_CursesLevel7SpikeFront(benchmark::State& state) {
+  CursesConsole con({80, 30});
+  measure_frames(state, con, [&] { play_level7_spikes(con); });
+}
+BENCHMARK(BM_CursesLevel7SpikeFront);
 
 void BM_CursesStillMenu(benchmark::State& state) {
   CursesConsole con;

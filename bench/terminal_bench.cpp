@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "game/state.h"
 #include "levels/case2.h"
 #include "shell/menu.h"
+#include "turn_console.h"
 
 namespace vqz::bench {
 namespace {
@@ -140,6 +142,27 @@ void report(benchmark::State& state, const PtyGame& game, std::size_t bytes, dou
   state.counters["bytes_per_frame"] = static_cast<double>(game.bytes - bytes) / frames;
 }
 
+// Only the minimum of each frame: the game's frames, sent nowhere.
+class MinimumConsole : public TurnConsole {
+ public:
+  explicit MinimumConsole(bool gbk) : TurnConsole(gbk) {}
+
+ protected:
+  std::int64_t end_frame() override { return 0; }
+};
+
+// The fewest bytes a turn of the level 2 path could take (a visit's first,
+// whole frame left out).
+double level2_minimum(bool gbk) {
+  MinimumConsole con(gbk);
+  std::string path = path_keys();
+  std::transform(path.begin(), path.end(), path.begin(), [](char ch) { return ch - 'a' + 'A'; });
+  play_level2(con, path);
+  const std::int64_t before = con.minimum, frames = con.frames;
+  play_level2(con, path);
+  return static_cast<double>(con.minimum - before) / static_cast<double>(con.frames - frames);
+}
+
 // A visit of level 2 along the path, every key pressed and let go once the
 // frame of the key before has come (the key model keeps no more than a few
 // dozen keys typed ahead).
@@ -160,7 +183,11 @@ void BM_TerminalLevel2Turn(benchmark::State& state) {
   std::size_t bytes = game.bytes;
   for (auto _ : state) round();
   // A key wait a key of the path, and one for Ctrl+Z.
-  report(state, game, bytes, static_cast<double>(state.iterations() * (path.size() + 1)));
+  const double frames = static_cast<double>(state.iterations() * (path.size() + 1));
+  report(state, game, bytes, frames);
+  const double minimum = level2_minimum(state.range(0) != 0);
+  state.counters["minimum_per_frame"] = minimum;
+  state.counters["vs_minimum"] = static_cast<double>(game.bytes - bytes) / frames / minimum;
 }
 BENCHMARK(BM_TerminalLevel2Turn)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
 

@@ -3,7 +3,6 @@
 //
 // Input: one byte that says where to cut the rest in two, then the bytes a
 // terminal sent.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,20 +82,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(events.size() == expired);
   }
 
-  // A typed line keeps its other bytes in order (a tab as a blank) and
-  // loses every control character, ESC among them.
-  std::string tabs_as_blanks(bytes);
-  std::replace(tabs_as_blanks.begin(), tabs_as_blanks.end(), '\t', ' ');
-  const std::string kept = vqz::plain_line(bytes);
+  // A typed line keeps its other bytes in order, a tab, vertical tab, form
+  // feed or CR as a blank and any other control character (C0, DEL, C1) as
+  // the stand-in, and loses only terminal sequences, which start with ESC or
+  // a C1 control: what it keeps is a subsequence of `shown`, and all of it
+  // for plain ASCII without ESC.
+  std::string shown;
   bool plain = true;
-  for (unsigned char ch : tabs_as_blanks) plain = plain && ch >= 0x20 && ch != 0x7f && ch < 0x80;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto ch = static_cast<unsigned char>(bytes[i]);
+    if (ch == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+      shown += vqz::kControlStandIn;
+      plain = false;
+      ++i;
+    } else if (ch == '\t' || ch == '\v' || ch == '\f' || ch == '\r') {
+      shown += ' ';
+    } else if (ch < 0x20 || ch == 0x7f) {
+      shown += vqz::kControlStandIn;
+      plain = plain && ch != 0x1b;
+    } else {
+      shown += static_cast<char>(ch);
+      plain = plain && ch < 0x80;
+    }
+  }
+  const std::string kept = vqz::plain_line(bytes);
   for (unsigned char ch : kept) FUZZ_CHECK(ch >= 0x20 && ch != 0x7f);
   std::size_t at = 0;
   for (char ch : kept) {
-    at = tabs_as_blanks.find(ch, at);
+    at = shown.find(ch, at);
     FUZZ_CHECK(at != std::string::npos);
     ++at;
   }
-  if (plain) FUZZ_CHECK(kept == tabs_as_blanks);
+  if (plain) FUZZ_CHECK(kept == shown);
   return 0;
 }

@@ -30,9 +30,10 @@ TEST(LineBuffer, TheLastLineCountsWithoutALineEnd) {
   EXPECT_EQ(in.take_line(), std::nullopt);
 }
 
-// A terminal's late answers, cursor keys, control keys and pasted terminal
-// commands never become part of a typed line.
-TEST(TypedLine, TerminalSequencesAndControlCharactersAreLeftOut) {
+// A terminal's late answers, cursor keys and pasted terminal commands never
+// become part of a typed line; a control character keeps its place as a
+// character of its own, never as itself.
+TEST(TypedLine, TerminalSequencesLeftOutControlCharactersKeepTheirPlaces) {
   struct Case {
     std::string typed, kept;
   };
@@ -41,29 +42,39 @@ TEST(TypedLine, TerminalSequencesAndControlCharactersAreLeftOut) {
       {"\x1b[?0u\x1b[?2026;2$y\x1b[?62;cQ000", "Q000"},
       {"Q0\x1b[D\x1b[C00", "Q000"},
       {"\x1bOA1", "1"},
-      {"\x1bq123", "123"},
-      {"12\x1b", "12"},
       {"\x1b[", ""},
       {"中文 Q000", "中文 Q000"},
       // A window title set by a pasted command, ended by BEL or by ST.
       {"Q000\x1b]2;PWNED\a", "Q000"},
       {"Q0\x1b]0;x\x1b\\00", "Q000"},
       {"Q0\x1bP1$r\x1b\\00", "Q000"},  // DCS
-      // Control keys: Ctrl+Z, Ctrl+A, Backspace as DEL, a bare CR; a tab parts
-      // two words as a blank does.
+      // Control keys: Ctrl+A, Ctrl+Z, Backspace as DEL, NUL, an ESC that
+      // starts no sequence (Alt with a key, or Esc alone).
+      {"\x01"
+       "f71",
+       "?f71"},
       {"Q0\x1a"
        "00",
-       "Q000"},
-      {"\x01Q000\x7f\r", "Q000"},
+       "Q0?00"},
+      {"Q000\x7f", "Q000?"},
+      {std::string("Q\0"
+                   "00",
+                   4),
+       "Q?00"},
+      {"\x1bq123", "?q123"},
+      {"12\x1b", "12?"},
+      // Blanks to a formatted read: a tab, a vertical tab, a form feed, a CR.
       {"Q000\t0", "Q000 0"},
-      // C1 controls as UTF-8: CSI (U+009B) with its sequence, NEL (U+0085).
+      {"Q000\v0\f1\r", "Q000 0 1 "},
+      // C1 controls as UTF-8: CSI (U+009B) with its sequence, OSC (U+009D)
+      // ended by ST (U+009C); NEL (U+0085) is a control of its own.
       {"Q\xc2\x9b"
        "31m000\xc2\x85",
-       "Q000"},
+       "Q000?"},
       {"Q0\xc2\x9d"
        "2;t\xc2\x9c"
        "00",
-       "Q000"},  // OSC ended by ST
+       "Q000"},
   };
   for (const Case& c : cases) EXPECT_EQ(plain_line(c.typed), c.kept) << c.typed;
 }

@@ -177,6 +177,61 @@ TEST_F(Login, ShortCodes) {
   EXPECT_EQ(login("Q 0"), 1);
 }
 
+// A control character typed inside the code (Ctrl+A, Backspace as DEL, NUL,
+// a lone Esc) is a character that no alphabet holds, in its own place: the
+// characters after it keep theirs. From "Hf71" (240 coins, six levels, all
+// achievements, the gun), one byte at each position.
+TEST_F(Login, AControlCharacterInTheCodeKeepsItsPlace) {
+  struct Case {
+    std::string typed;
+    int status;         // -1: the login went on
+    std::string saved;  // the code of the state it decoded
+    int error_lines;    // "读入数据错误" lines
+  };
+  const Case cases[] = {
+      {"\x01"
+       "f71",
+       -1, "Qf71", 0},
+      {"\x7f"
+       "f71",
+       -1, "Qf71", 0},
+      {"\x1b"
+       "f71",
+       -1, "Qf71", 0},
+      {"H\x01"
+       "71",
+       1, "", 0},
+      {std::string("H\0"
+                   "71",
+                   4),
+       1, "", 0},
+      {"Hf\x01"
+       "1",
+       -1, "Hf01", 1},
+      {"Hf\x1b"
+       "1",
+       -1, "Hf01", 1},
+      {"Hf7\x01", -1, "Hf70", 1},
+      {"Hf7\x7f", -1, "Hf70", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    reset_state();
+    con = ScriptedConsole();
+    EXPECT_EQ(login(c.typed + " 0"), c.status);
+    if (c.status == -1) {
+      EXPECT_EQ(out(coin, cs[1], ac, shop), c.saved);
+    }
+    std::string shown = con.transcript();
+    int errors = 0;
+    for (std::size_t at = 0; (at = shown.find("读入数据错误", at)) != std::string::npos; ++at)
+      ++errors;
+    EXPECT_EQ(errors, c.error_lines);
+    // Shown, as the terminal would echo it, as the character it stands for.
+    EXPECT_EQ(shown.find_first_of(std::string("\x01\x1b\x7f\0", 4)), std::string::npos);
+  }
+}
+
 TEST_F(Login, EndOfInputEndsTheProgramWithOneRedLine) {
   EXPECT_EQ(login(" \n\n"), 1);
   EXPECT_EQ(con.color_of("标准输入已结束,游戏退出"), kBrightRed);

@@ -73,7 +73,10 @@ TEST_F(Menu, SixLevelsClearedIsStillInProgress) {
 }
 
 std::vector<std::string> pages_opened;
-void fake_opener(const std::string& url) { pages_opened.push_back(url); }
+bool fake_opener(const std::string& url, const std::function<void()>&) {
+  pages_opened.push_back(url);
+  return true;
+}
 
 TEST_F(Menu, KeyGOpensTheDownloadPageWithoutWaiting) {
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");

@@ -41,6 +41,31 @@ TEST(ScreenModel, ChineseGlyphsTakeTwoColumns) {
   EXPECT_EQ(m.cursor().col, 5);
 }
 
+TEST(ScreenModel, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalGivesThem) {
+  struct Case {
+    int ambiguous;
+    const char* text;
+    std::vector<int> widths;  // a cell each, right halves as 0
+  };
+  const Case cases[] = {
+      {2, "新·啾", {2, 0, 2, 0, 2, 0}},
+      {1, "新·啾", {2, 0, 1, 2, 0}},
+      {1, "“矩”—×", {1, 2, 0, 1, 1, 1}},
+      // Wide and full-width glyphs, and others past ASCII, keep two.
+      {1, "墙，→", {2, 0, 2, 0, 1}},
+      {1, "é€ÿ", {1, 1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " with " << c.ambiguous);
+    ScreenModel m({20, 2});
+    m.set_ambiguous_width(c.ambiguous);
+    m.write(c.text);
+    std::vector<int> widths;
+    for (const Cell& cell : m.row(0)) widths.push_back(cell.width);
+    EXPECT_EQ(widths, c.widths);
+  }
+}
+
 TEST(ScreenModel, LinesWiderThanTheWindowGoOnInTheNextRow) {
   ScreenModel m({6, 4});
   m.write("abcdefgh");
@@ -167,6 +192,26 @@ TEST(ScreenModel, AFixedLayoutTooLargeGivesWayToTheNoticeOfTheSizeItNeeds) {
     EXPECT_EQ(m.needed(), (WindowSize{24, 5}));
     EXPECT_EQ(rows_of(m), c.rows);
     EXPECT_EQ(m.row(0)[0].attr, 0x4f);
+  }
+}
+
+TEST(ScreenModel, TheNoticesSizeTakesTheColumnsTheTerminalGivesItsSign) {
+  // 21 columns of text, then the size: 6 columns with a wide "×", 5 with a
+  // narrow one.
+  struct Case {
+    int ambiguous;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {2, {"窗口太小,请调整到至少", "24×5", "", ""}},
+      {1, {"窗口太小,请调整到至少 24×5", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ambiguous);
+    ScreenModel m({26, 4});
+    m.set_ambiguous_width(c.ambiguous);
+    fixed_layout(m);
+    EXPECT_EQ(rows_of(m), c.rows);
   }
 }
 

@@ -140,7 +140,9 @@ class Console {
   virtual void sleep_until(std::int64_t deadline_ms) = 0;
 
   // Reads one line typed by the player on standard input, echoed as typed,
-  // without its line end. std::nullopt at end of input.
+  // without its line end, as plain_line (line_buffer.h) keeps it: terminal
+  // sequences left out, each other control character one kControlStandIn.
+  // std::nullopt at end of input.
   virtual std::optional<std::string> read_line() = 0;
 
   // The window that owns the message box.

@@ -259,7 +259,11 @@ void csi_event(std::string_view body, std::vector<KeyEvent>& out) {
   }
   int first = field(fields, 0, 0, 1);
   // "CSI row ; col R" is a cursor position report, not F3.
-  if (final == 'R' && first != 1) return;
+  if (final == 'R' && first != 1) {
+    out.push_back(KeyEvent{
+        .type = KeyEvent::Type::kCursorReport, .code = first, .value = field(fields, 1, 0, 1)});
+    return;
+  }
   int vk = csi_key(final, first);
   if (vk != 0) key_event(vk, false, mods, kind, out);
 }

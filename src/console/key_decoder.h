@@ -50,13 +50,14 @@ struct KeyEvent {
     kKittyFlags,        // reply to CSI ? u: the terminal speaks the kitty protocol
     kDeviceAttributes,  // reply to CSI c (primary device attributes)
     kModeReport,        // reply to DECRQM: mode `code`, state `value`
+    kCursorReport,      // reply to CSI 6n: row `code`, column `value` (not row 1)
   };
   Type type = Type::kPress;
   int vk = 0;             // the key; letters upper-case, digits as digits
   bool ctrl = false;      // Ctrl was held when the key went down or up
   bool modifier = false;  // the key itself is Ctrl, Shift, Alt or Super
-  int code = 0;           // kModeReport: the mode number
-  int value = 0;          // kKittyFlags: the flags; kModeReport: the state
+  int code = 0;           // kModeReport: the mode number; kCursorReport: the row
+  int value = 0;          // kKittyFlags: the flags; kModeReport: the state; the column
 
   bool operator==(const KeyEvent&) const = default;
 };

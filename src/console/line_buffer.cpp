@@ -50,19 +50,21 @@ std::string plain_line(std::string_view s) {
   kept.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     auto byte = static_cast<unsigned char>(s[i]);
-    if (byte == static_cast<unsigned char>(kEsc)) {
-      ++i;
-      if (i >= s.size()) break;
-      char kind = s[i++];
+    if (byte == static_cast<unsigned char>(kEsc) && i + 1 < s.size()) {
+      char kind = s[i + 1];
       if (kind == '[') {
-        i = skip_csi(s, i);
-      } else if (kind == 'O') {
-        if (i < s.size() && s[i] >= 0x40 && s[i] <= 0x7e) ++i;  // SS3 and its key
-      } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
-        i = skip_string(s, i);
+        i = skip_csi(s, i + 2);
+        continue;
       }
-      // Any other: ESC with one character (Alt with a key), both gone.
-      continue;
+      if (kind == 'O') {
+        i += 2;
+        if (i < s.size() && s[i] >= 0x40 && s[i] <= 0x7e) ++i;  // SS3 and its key
+        continue;
+      }
+      if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+        i = skip_string(s, i + 2);
+        continue;
+      }
     }
     if (is_c1(s, i)) {
       auto c1 = static_cast<unsigned char>(s[i + 1]);
@@ -71,12 +73,15 @@ std::string plain_line(std::string_view s) {
         i = skip_csi(s, i);
       } else if (c1 == 0x9D || c1 == 0x90 || c1 == 0x9F || c1 == 0x9E || c1 == 0x98) {
         i = skip_string(s, i);
+      } else {
+        kept += kControlStandIn;
       }
       continue;
     }
     if (byte < 0x20 || byte == 0x7f) {
-      // A tab still parts two words, as a blank does.
-      if (byte == '\t') kept += ' ';
+      // Blanks to a formatted read: they still part two words.
+      bool blank = byte == '\t' || byte == '\v' || byte == '\f' || byte == '\r';
+      kept += blank ? ' ' : kControlStandIn;
       ++i;
       continue;
     }

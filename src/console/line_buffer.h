@@ -33,11 +33,18 @@ class LineBuffer {
   bool ended_ = false;
 };
 
+// What a control character typed inside a line reads as: a character of its
+// own, so that the characters after it keep their places (the fourth of a
+// save code stays the fourth), which is in none of the save code's alphabets.
+inline constexpr char kControlStandIn = '?';
+
 // A typed line as the game may keep, store and show it (UTF-8 in, UTF-8 out):
-// terminal sequences (CSI, SS3, the strings of OSC, DCS, APC, PM and SOS up to
-// their end, ESC with one character) and every other control character (C0,
-// DEL, C1) left out; a tab becomes a blank. Echoed again on a redraw, a line must not drive the
-// terminal; and a key such as Ctrl+Z or a cursor key is no part of a save code.
+// terminal sequences (CSI, SS3, and the strings of OSC, DCS, APC, PM and SOS
+// up to their end: a cursor key, a terminal's answer, a pasted command) left
+// out; a tab, vertical tab, form feed or CR a blank, as a formatted read
+// takes them; every other control character (C0, DEL, C1, an ESC that
+// starts no sequence) kControlStandIn. Echoed again on a redraw, a line must
+// not drive the terminal.
 std::string plain_line(std::string_view utf8);
 
 }  // namespace vqz

@@ -2,7 +2,8 @@
 //
 // The game draws by clearing the window and writing every line again; the
 // model takes those calls (clear, set_color, write, end_line) and keeps the
-// text the way a terminal lays it out: a Chinese glyph takes two columns, a
+// text the way a terminal lays it out: a Chinese glyph takes two columns (one
+// of ambiguous width, such as "·", as many as the terminal gives it), a
 // line wider than the window goes on in the next row, and the cursor is
 // where the next glyph lands. A terminal backend then compares the model's
 // picture with what the terminal shows and sends only the difference.
@@ -58,6 +59,11 @@ class ScreenModel {
   void write(std::string_view utf8);
   void end_line();
 
+  // How many columns the terminal gives a character of ambiguous width
+  // ("·", "×", "“", "—"): 1 or 2 (the default, as in the game's console),
+  // for the text written from now on.
+  void set_ambiguous_width(int cols) { ambiguous_width_ = cols == 1 ? 1 : 2; }
+
   // The colour text written now shows in.
   int color() const { return attr_; }
 
@@ -109,6 +115,7 @@ class ScreenModel {
   WindowSize window_;
   Layout layout_ = Layout::kText;
   std::uint8_t attr_ = 7;
+  std::uint8_t ambiguous_width_ = 2;
   // The lines written since the last clear, one cell a column. Lines past
   // `used_` are kept for their storage: drawing the same screen again
   // allocates nothing.
@@ -125,6 +132,10 @@ class ScreenModel {
   mutable int cursor_row_ = 0;  // in rows_
   mutable std::vector<std::vector<Cell>> notice_;
 };
+
+// Whether `glyph` is of East Asian Ambiguous width: one column or two,
+// depending on the terminal.
+bool of_ambiguous_width(char32_t glyph);
 
 // Appends the UTF-8 bytes of `glyph` to `out`.
 void append_utf8(std::string& out, char32_t glyph);

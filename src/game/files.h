@@ -36,8 +36,11 @@ std::string executable_folder();
 // on. Returns when curl has finished.
 void download(const std::string& url, const std::string& file, const std::function<void()>& wait);
 
-// Opens `url` in the player's web browser without waiting for it; does
-// nothing when the system has no opener.
-void open_in_browser(const std::string& url);
+// Opens `url` in the player's web browser without waiting for the browser.
+// False when it could not: no opener on the system, or one that failed
+// (no display, no browser), as told within a second; an opener still
+// running then is taking its time with a browser, which counts as opened.
+// Meanwhile `wait` is called again and again, as for download.
+bool open_in_browser(const std::string& url, const std::function<void()>& wait);
 
 }  // namespace vqz

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/line_buffer.h"
 
 namespace vqz {
 
@@ -22,6 +23,12 @@ inline constexpr std::string_view C_O_I_N = "Q7x#K2m@R9p!T4w$V1z%Y6n&H3";
 inline constexpr std::string_view CN1 = "0abcdefg";
 inline constexpr std::string_view ac_SET = "0123456789ABCDEF";
 inline constexpr std::string_view shop_SET = "0123456789";
+
+// A control character typed inside a code reads as one character that no
+// alphabet holds, so that those after it keep their places.
+static_assert(C_O_I_N.find(kControlStandIn) == std::string_view::npos &&
+              CN1.find(kControlStandIn) == std::string_view::npos &&
+              ac_SET.find(kControlStandIn) == std::string_view::npos);
 
 // The save file, relative to the working directory.
 inline constexpr const char* kSaveDir = "./file";
@@ -58,6 +65,10 @@ void char_change(char ch, std::span<int> target, Console& con);
 // a save that cannot be written leaves the old one and returns false (the
 // silent save of a level win goes on regardless).
 bool output(std::string_view code);
+
+// Where output puts the code: the save file, or, for a replay, nowhere.
+using SaveWriter = bool (*)(std::string_view code);
+extern SaveWriter save_writer;
 
 // Announces and adds a coin award: a blank line, then "恭喜获得:[金币]x"
 // and the amount in yellow. Leaves the colour at yellow.

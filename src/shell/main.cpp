@@ -2,18 +2,42 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console/console.h"
+#include "shell/args.h"
 #include "shell/menu.h"
+#include "shell/replay.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Before the console: nothing drawn, the terminal untouched.
+  vqz::Args args = vqz::parse_args(std::span<const char* const>(argv + 1, argc - 1));
+  switch (args.run) {
+    case vqz::Args::Run::kHelp:
+      std::fwrite(vqz::usage_text().data(), 1, vqz::usage_text().size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kVersion:
+      std::printf("vqz %.*s\n", static_cast<int>(vqz::kGameVersion.size()),
+                  vqz::kGameVersion.data());
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case vqz::Args::Run::kBadArgument:
+      std::fprintf(stderr, "%s\n", args.error.c_str());
+      return 2;
+    case vqz::Args::Run::kGame:
+      break;
+  }
+  vqz::RecordedRun recorded;
+  if (std::optional<std::string> bad = recorded.start(args)) {
+    std::fprintf(stderr, "%s\n", bad->c_str());
+    return 2;
+  }
   int status = 0;
   std::string parting;
   try {
-    std::unique_ptr<vqz::Console> con = vqz::make_console();
+    std::unique_ptr<vqz::Console> con = recorded.wrap(vqz::make_console());
     try {
-      vqz::run_game(*con);
+      vqz::run_game(*con, recorded.seed());
     } catch (const vqz::ProgramExit& end) {
       if (end.status != 0) parting = con->parting_line();
       throw;
@@ -27,5 +51,7 @@ int main() {
   }
   // The game's screen has gone with the console; its last word stays.
   if (!parting.empty()) std::fprintf(stderr, "%s\n", parting.c_str());
+  if (std::string note = recorded.closing_line(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   return status;
 }

@@ -79,15 +79,24 @@ void menu_pass(Console& con) {
     cls(con);
     ch_case1(con);
   }
-  if (con.key_down('G')) page_opener(endpoint() + "/vqz/down.html");
+  if (con.key_down('G')) {
+    std::string page = endpoint() + "/vqz/down.html";
+    if (!page_opener(page, [&con] { con.sleep_ms(20); })) {
+      // No browser here (none installed, no display): the address, so the
+      // player can open it elsewhere.
+      line(con, kGrey, "无法打开浏览器,请访问:" + page);
+      colorclear(con);
+      wait(con, 1);
+    }
+  }
   if (con.key_down('S')) {
     cls(con);
     shop_list(con);
   }
 }
 
-void run_game(Console& con) {
-  seed_random(start_seed());
+void run_game(Console& con, std::uint32_t seed) {
+  seed_random(seed);
   cs[0] = cs[1] = cs[2] = 0;
   read(con);
   for (;;) menu_pass(con);

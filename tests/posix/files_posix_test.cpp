@@ -19,6 +19,7 @@
 #include "game/files.h"
 #include "game/savecode.h"
 #include "screens/notice.h"
+#include "shell/menu.h"
 #include "support.h"
 
 namespace vqz {
@@ -227,7 +228,7 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   fake_program(opener, "printf '%s' \"$1\" > seen\nsleep 20\n");
   auto start = std::chrono::steady_clock::now();
   const std::string url = "https://example.org/vqz/down.html";
-  open_in_browser(url);
+  EXPECT_TRUE(open_in_browser(url, [] {}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   // Opened for reading and writing, so it neither blocks nor sees an end
   // before the fake browser has written.
@@ -243,6 +244,42 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   }
   ::close(fd);
   EXPECT_EQ(got, url);
+}
+
+// Key G where no browser can be opened: the page's address under the menu
+// in grey for a second, then the menu as before.
+TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
+#ifdef __APPLE__
+  const char* opener = "open";
+#else
+  const char* opener = "xdg-open";
+#endif
+  struct Case {
+    const char* name;
+    const char* script;  // the opener on PATH; none if null
+  };
+  const Case cases[] = {
+      {"an opener that fails", "exit 3\n"},  // xdg-open's "no tool for it"
+      {"no opener at all", nullptr},
+  };
+  testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("bin/" + std::string(opener));
+    if (c.script) fake_program(opener, c.script);
+    ScriptedConsole game;
+    game.press({"G", "X"});
+    menu_pass(game);
+    EXPECT_TRUE(game.screen().ends_with(
+        "当前版本:v1.0.0-pre2 \n无法打开浏览器,请访问:https://example.org/game/vqz/down.html\n"))
+        << game.screen();
+    EXPECT_EQ(testing::color_on_screen(game, "无法打开浏览器"), kGrey);
+    EXPECT_EQ(game.sleeps().back(), 1000);
+    EXPECT_EQ(game.color(), kPlain);
+    menu_pass(game);  // X: the menu again, without the line
+    EXPECT_TRUE(game.screen().ends_with("当前版本:v1.0.0-pre2 \n")) << game.screen();
+  }
+  testing::set_env("VQZ_ENDPOINT", nullptr);
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST(KeyDecoder, EscapeSequencesAreNotLetters) {
       {"two ESCs", "\x1b\x1b", {down(vk::kEscape), down(vk::kEscape)}},
       // A broken sequence must not swallow the Ctrl+C that follows it.
       {"broken sequence then Ctrl+C", "\x1b[12\x03", {down('C', true)}},
-      {"cursor report is no F3", "\x1b[12;40R", {}},
+      {"cursor report is no F3",
+       "\x1b[12;40R",
+       {KeyEvent{.type = KeyEvent::Type::kCursorReport, .code = 12, .value = 40}}},
   });
 }
 

@@ -38,15 +38,16 @@ TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
   draw(*con, 1);
   con->flush();
   // Six blanks are moved over, not sent.
-  ASSERT_TRUE(term.shows("我\x1b[6C\x1b[0;92m墙"));
+  ASSERT_TRUE(term.shows("我\x1b[6C\x1b[92m墙"));
   // The same screen again: nothing. Then the player steps right: the two
-  // cells, in one stretch, reached from the end of the row.
+  // cells, in one stretch, reached by their column (shorter than a move
+  // back from the end of the row).
   draw(*con, 1);
   con->flush();
   draw(*con, 2);
   con->flush();
   ASSERT_TRUE(term.shows("我"));
-  EXPECT_EQ(term.passed(), "\x1b[10D  \x1b[0m我");
+  EXPECT_EQ(term.passed(), "\x1b[3G  \x1b[0m我");
 }
 
 TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLarger) {
@@ -71,6 +72,53 @@ TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLa
   ASSERT_TRUE(waited.ends());
   EXPECT_FALSE(con->key_down('D'));
   EXPECT_TRUE(con->key_down('S'));
+}
+
+// The terminal's answer to where the cursor stands after "·" decides the
+// columns of every glyph of its kind: the title has no gap, and the notice's
+// "×" and the size it asks for follow.
+TEST(ScreenPty, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalDrawsThemIn) {
+  struct Case {
+    const char* name;
+    bool gbk;
+    const char* answer;
+    const char* probe;  // what the start-up queries ask before the last
+    const char* title;
+    const char* size;
+  };
+  const Case cases[] = {
+      {"one column", false, "\x1b[2;2R\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新·啾啾迷阵记",
+       "至少 13×5"},
+      {"two columns", false, "\x1b[2;3R\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新·啾啾迷阵记",
+       "至少 14×5"},
+      // No report: two columns, each such glyph in two erased ones.
+      {"no report", false, "\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新\x1b[2X·\x1b[5G啾啾迷阵记",
+       "至少 14\x1b[2X×\x1b[27G5"},
+      // GBK gives them two columns; nothing is asked.
+      {"GBK", true, "\x1b[2;2R\x1b[?62;c", "\x1b[?2026$p\x1b[c",
+       "\xD0\xC2\x1b[2X\xA1\xA4\x1b[5G\xE0\xB1\xE0\xB1\xC3\xD4\xD5\xF3\xBC\xC7",
+       "\xD6\xC1\xC9\xD9 14\x1b[2X\xA1\xC1\x1b[27G5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term(4, 40);
+    TerminalSetup setup = term.setup();
+    setup.gbk = c.gbk;
+    std::unique_ptr<Console> con = term.start(setup, c.answer);
+    EXPECT_TRUE(term.passed().ends_with(c.probe));
+    con->write("新·啾啾迷阵记");
+    con->end_line();
+    con->flush();
+    ASSERT_TRUE(term.shows(c.title)) << term.rest();
+    con->clear();
+    con->set_layout(Layout::kFixed);
+    for (const char* line : {"新·啾啾迷阵记", "b", "c", "d", "e"}) {
+      con->write(line);
+      con->end_line();
+    }
+    con->flush();
+    ASSERT_TRUE(term.shows(c.size));
+  }
 }
 
 TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {

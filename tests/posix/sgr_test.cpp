@@ -1,6 +1,9 @@
 // Colour attributes as terminal colour codes: the Windows bit order (blue 1,
-// green 2, red 4) must come out as the ANSI colour of the same name.
+// green 2, red 4) must come out as the ANSI colour of the same name, or as
+// the classic console's colour in 24 bits; a change sends only what changes.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/console.h"
 #include "console/posix/sgr_posix.h"
@@ -37,6 +40,75 @@ TEST(Sgr, AttributesAsTerminalColours) {
       {0xc0, "\x1b[0;30;101m"},          // bright red fill
   };
   for (const Case& c : cases) EXPECT_EQ(sgr(c.attr), c.want) << "attribute " << c.attr;
+}
+
+TEST(Sgr, AttributesAsTheClassicConsolesColours) {
+  struct Case {
+    int attr;
+    const char* want;
+  };
+  // Every colour on the console's black, and the fills.
+  const Case cases[] = {
+      {kPlain, "\x1b[0;38;2;192;192;192;48;2;0;0;0m"},
+      {kGreen, "\x1b[0;38;2;0;128;0;48;2;0;0;0m"},
+      {kBrightGreen, "\x1b[0;38;2;0;255;0;48;2;0;0;0m"},
+      {kGrey, "\x1b[0;38;2;128;128;128;48;2;0;0;0m"},
+      {kBlue, "\x1b[0;38;2;0;0;128;48;2;0;0;0m"},
+      {kBrightBlue, "\x1b[0;38;2;0;0;255;48;2;0;0;0m"},
+      {kCyan, "\x1b[0;38;2;0;128;128;48;2;0;0;0m"},
+      {kRed, "\x1b[0;38;2;128;0;0;48;2;0;0;0m"},
+      {kMagenta, "\x1b[0;38;2;128;0;128;48;2;0;0;0m"},
+      {kYellow, "\x1b[0;38;2;128;128;0;48;2;0;0;0m"},
+      {kBrightYellow, "\x1b[0;38;2;255;255;0;48;2;0;0;0m"},
+      {0x4f, "\x1b[0;38;2;255;255;255;48;2;128;0;0m"},
+      {0xb0, "\x1b[0;38;2;0;0;0;48;2;0;255;255m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgr(c.attr, Palette::kClassic), c.want) << c.attr;
+}
+
+TEST(Sgr, AChangeSendsWhatChanges) {
+  struct Case {
+    Palette palette;
+    int from, to;
+    const char* want;
+  };
+  const Case cases[] = {
+      {Palette::kTerminal, kPlain, kPlain, ""},
+      {Palette::kTerminal, -1, kBrightGreen, "\x1b[0;92m"},  // nothing known
+      {Palette::kTerminal, kPlain, kBrightGreen, "\x1b[92m"},
+      {Palette::kTerminal, kBrightGreen, 0x1a, "\x1b[44m"},  // the fill alone
+      {Palette::kTerminal, 0x1a, kBrightGreen, "\x1b[49m"},
+      {Palette::kTerminal, 0x1a, kPlain, "\x1b[0m"},  // shorter than both parts
+      {Palette::kTerminal, 0x1a, 0x4f, "\x1b[97;41m"},
+      {Palette::kClassic, kPlain, kBrightGreen, "\x1b[38;2;0;255;0m"},
+      {Palette::kClassic, kBrightGreen, 0x4a, "\x1b[48;2;128;0;0m"},
+      {Palette::kClassic, 0x4a, 0x1f, "\x1b[38;2;255;255;255;48;2;0;0;128m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_sgr_change(out, c.from, c.to, c.palette);
+    EXPECT_EQ(out, c.want) << c.from << " to " << c.to;
+    EXPECT_EQ(sgr_change_size(c.from, c.to, c.palette), out.size()) << c.from << " to " << c.to;
+  }
+}
+
+TEST(Sgr, ThePaletteTheEnvironmentAsksFor) {
+  struct Case {
+    const char* colorterm;
+    const char* colors;
+    Palette want;
+  };
+  const Case cases[] = {
+      {"truecolor", nullptr, Palette::kClassic},     {"24bit", nullptr, Palette::kClassic},
+      {nullptr, nullptr, Palette::kTerminal},        {"yes", nullptr, Palette::kTerminal},
+      {"truecolor", "terminal", Palette::kTerminal}, {nullptr, "classic", Palette::kClassic},
+      {"truecolor", "pink", Palette::kClassic},  // a bad value: as unset
+      {nullptr, "pink", Palette::kTerminal},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(palette_from_env(c.colorterm, c.colors), c.want)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.colors ? c.colors : "-");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bytes that bring a terminal from one screen to the next: only the
 // columns that changed, the shortest cursor move to them, a colour code only
-// where the colour changes, and nothing at all for a still screen.
+// where the colour changes and only for what changes, one erase for the rows
+// that went blank, and nothing at all for a still screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,23 @@ void two_lines_half_green(ScreenModel& m) {
 }
 void row_of_twelve(ScreenModel& m) { m.write("abcdefghijkl"); }
 void row_of_thirteen(ScreenModel& m) { m.write("abcdefghijklm"); }
+void two_lines_ends_changed(ScreenModel& m) {
+  m.write("firsT");
+  m.end_line();
+  m.write("Second");
+}
+void two_lines_in_blue(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.set_color(kBrightBlue);
+  m.write("second");
+}
+void two_lines_on_blue(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.set_color(kBrightBlue | 0x10);
+  m.write("second");
+}
 void dot(ScreenModel& m) { m.write("新·啾"); }
 void dot_gone(ScreenModel& m) { m.write("新  啾"); }
 void nothing(ScreenModel&) {}
@@ -108,10 +126,12 @@ const Case kCases[] = {
     {"StepBack", walls_moved_right, walls, "\x1b[2;3H\x1b[0m我  "},
     // A new glyph in its own colour, and back to the wall colour after it:
     // the colour is sent where it changes, not per glyph.
-    {"NewGlyphInItsColour", walls, walls_door, "\x1b[4D\x1b[0;94m门"},
-    // A wide glyph overwritten by two narrow ones, and back.
-    {"WideToNarrow", wide, narrow, "\x1b[3Dab"},
-    {"NarrowToWide", narrow, wide, "\x1b[3D中"},
+    // Only the letters' colour changes: the fill is not sent again.
+    {"NewGlyphInItsColour", walls, walls_door, "\x1b[4D\x1b[94m门"},
+    // A wide glyph overwritten by two narrow ones, and back: back-spaces
+    // are shorter than ESC [ 3 D.
+    {"WideToNarrow", wide, narrow, "\b\b\bab"},
+    {"NarrowToWide", narrow, wide, "\b\b\b中"},
     // Three equal columns between two changes are sent again (3 bytes),
     // being shorter than a move over them (ESC [ 3 C, 4 bytes).
     {"ShortGapSentAgain", letters, letters_ends_changed, "\rXbcdY"},
@@ -119,17 +139,26 @@ const Case kCases[] = {
     {"LongGapMovedOver", letters, letters_far_apart, "\rX\x1b[6CY"},
     // A shorter line: what is left of the old one is erased.
     {"LineShortened", letters, letters_short, "\x1b[6D\x1b[K"},
-    {"LastColumnBlanked", letters, letters_one_less, "\x1b[D "},
+    {"LastColumnBlanked", letters, letters_one_less, "\b "},
     {"LineLengthened", letters_short, letters, "cdefgh"},
     // Only the second row changed colour.
-    {"ColourOnlyWhereItChanges", two_lines, two_lines_green, "\r\x1b[0;92msecond"},
-    {"ColourChangeMidRow", two_lines, two_lines_half_green, "\x1b[3D\x1b[0;92mond"},
+    {"ColourOnlyWhereItChanges", two_lines, two_lines_green, "\r\x1b[92msecond"},
+    {"ColourChangeMidRow", two_lines, two_lines_half_green, "\b\b\b\x1b[92mond"},
+    // From one colour to another the part that changes (the fill), and to
+    // plain the reset, shorter than both parts.
+    {"FillOnly", two_lines_in_blue, two_lines_on_blue, "\r\x1b[44msecond"},
+    {"BackToPlain", two_lines_on_blue, two_lines, "\r\x1b[0msecond"},
+    // Up a row and back two columns, then a line feed to the next row's
+    // start (CR LF on the way: 2 bytes against ESC [ 2 H's 4).
+    {"LineFeedAndBackspaces", two_lines, two_lines_ends_changed, "\x1b[A\b\bT\nS"},
     // Wrapped at the last column: the thirteenth letter goes on in row 2.
     {"WrapAtTheLastColumn", row_of_twelve, row_of_thirteen, "\x1b[2Hm"},
     // A glyph the terminal may show in one column is put in two erased
     // columns, and the cursor after them.
     {"NarrowInSomeTerminals", dot_gone, dot, "\x1b[4D\x1b[2X·\x1b[5G"},
-    {"ClearedScreen", walls, nothing, "\x1b[H\x1b[K\n\x1b[K\n\x1b[K"},
+    // Rows gone blank: one erase below, not an erase a row.
+    {"ClearedScreen", walls, nothing, "\x1b[H\x1b[J"},
+    {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[0mab\x1b[J"},
 };
 
 class TerminalUpdate : public testing::TestWithParam<Case> {};
@@ -163,9 +192,54 @@ TEST(TerminalScreen, FirstDrawClearsAndDrawsWhole) {
   std::string out;
   screen.update(model, out, false);
   EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
-                              "\x1b[0;92m墙墙墙墙\n"
-                              "墙\x1b[0m我    \x1b[0;92m墙\n"
+                              "\x1b[92m墙墙墙墙\n"
+                              "墙\x1b[0m我    \x1b[92m墙\n"
                               "墙墙墙墙"));
+}
+
+// The classic console's colours: the screen erased on its black, every
+// colour in 24 bits, and a change of letters alone sends the letters alone.
+TEST(TerminalScreen, TheClassicPaletteSendsTheConsolesColoursOnItsBlack) {
+  ScreenModel model({12, 4});
+  TerminalScreen screen(false);
+  screen.set_palette(Palette::kClassic);
+  std::string out;
+  walls(model);
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0;38;2;192;192;192;48;2;0;0;0m\x1b[2J"
+                              "\x1b[38;2;0;255;0m墙墙墙墙\n"
+                              "墙\x1b[38;2;192;192;192m我    \x1b[38;2;0;255;0m墙\n"
+                              "墙墙墙墙"));
+  model.clear();
+  walls_door(model);
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[4D\x1b[38;2;0;0;255m门"));
+  // Rows gone blank are erased on black.
+  model.clear();
+  model.set_color(0x1f);
+  model.write("墙墙墙墙");
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[38;2;255;255;255;48;2;0;0;128m墙墙墙墙\n"
+                              "\x1b[38;2;192;192;192;48;2;0;0;0m\x1b[J"));
+}
+
+// A terminal that said how wide it draws "·": the glyph goes out as it is.
+TEST(TerminalScreen, AGlyphOfAmbiguousWidthGoesOutAsItIsWhereItsWidthIsKnown) {
+  for (int cols : {1, 2}) {
+    SCOPED_TRACE(cols);
+    ScreenModel model({12, 4});
+    model.set_ambiguous_width(cols);
+    TerminalScreen screen(false);
+    screen.set_ambiguous_drawn(cols);
+    std::string out;
+    screen.update(model, out, false);
+    dot(model);
+    out.clear();
+    screen.update(model, out, false);
+    EXPECT_EQ(shown(out), shown("新·啾"));
+  }
 }
 
 TEST(TerminalScreen, GbkOutputIsConvertedOnce) {
@@ -185,26 +259,37 @@ TEST(TerminalScreen, GbkOutputIsConvertedOnce) {
   EXPECT_EQ(shown(out), shown("\x1b[4D\x1b[2X? \x1b[4Gz "));
 }
 
-TEST(TerminalScreen, SynchronizedOnlyWhenMoreThanOneStretch) {
-  ScreenModel model({12, 4});
+TEST(TerminalScreen, SynchronizedOnlyWhereAnUpdateCouldTear) {
+  ScreenModel model({80, 24});
   TerminalScreen screen(false);
   std::string out;
+  auto bracketed = [&] { return out.starts_with("\x1b[?2026h") && out.ends_with("\x1b[?2026l"); };
+  // The first draw clears the screen.
   walls(model);
   screen.update(model, out, true);
-  EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u) << shown(out);
-  EXPECT_TRUE(out.ends_with("\x1b[?2026l")) << shown(out);
-  // One stretch: it cannot tear, and 16 bytes would outweigh it.
+  EXPECT_TRUE(bracketed()) << shown(out);
+  // A step, and a change on two rows: too small to come in pieces, and the
+  // brackets' 16 bytes would outweigh them.
   model.clear();
   walls_moved_right(model);
   out.clear();
   screen.update(model, out, true);
   EXPECT_EQ(shown(out), shown("\x1b[2;3H  \x1b[0m我"));
-  // Two rows.
   model.clear();
   walls_door(model);
   out.clear();
   screen.update(model, out, true);
-  EXPECT_EQ(shown(out), shown("\x1b[?2026h\x1b[4D我  \x1b[3;5H\x1b[0;94m门\x1b[?2026l"));
+  EXPECT_EQ(shown(out), shown("\x1b[4D我  \x1b[B\b\b\x1b[94m门"));
+  // A page of text.
+  model.clear();
+  for (int r = 0; r < 20; ++r) {
+    model.write(std::string(70, static_cast<char>('a' + r)));
+    model.end_line();
+  }
+  out.clear();
+  screen.update(model, out, true);
+  EXPECT_GT(out.size(), 1024u);
+  EXPECT_TRUE(bracketed()) << shown(out);
 }
 
 TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
@@ -219,7 +304,7 @@ TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
   screen.update(model, out, false);
   // The notice over the whole window, the size on a row of its own.
   EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
-                              "\x1b[0;97;41m窗口太小,请\n调整到至少\n5\x1b[2X×\x1b[4G4"));
+                              "\x1b[97;41m窗口太小,请\n调整到至少\n5\x1b[2X×\x1b[4G4"));
   model.resize({12, 4});
   out.clear();
   screen.update(model, out, false);
@@ -251,7 +336,7 @@ TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
   screen.update(model, out, false);
   out.clear();
   screen.place_cursor(model, out);
-  EXPECT_EQ(shown(out), shown("\x1b[0;93m"));  // already there
+  EXPECT_EQ(shown(out), shown("\x1b[93m"));  // already there
   model.end_line();
   out.clear();
   screen.place_cursor(model, out);

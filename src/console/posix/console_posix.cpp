@@ -41,6 +41,7 @@ namespace {
 constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, all keys
 constexpr char kKeysOff[] = "\x1b[?1004l\x1b[<u";
 constexpr char kAsk[] = "\x1b[c";  // the device attributes, which every terminal answers last
+constexpr char kProbe[] = "\x1b[2H\xc2\xb7\x1b[6n";
 // The game's own screen, with the cursor hidden (keys) or shown (a line read),
 // and the player's screen as it was: plain colours, the cursor shown.
 constexpr char kScreenOn[] = "\x1b[?1049h\x1b[?25l";
@@ -101,7 +102,9 @@ class TerminalConsole : public Console, public ConsoleWindow {
         key_mode_(setup.keys),
         reply_timeout_ms_(setup.reply_timeout_ms),
         settle_ms_(setup.settle_ms),
+        palette_(setup.palette),
         output_(setup.out, setup.gbk) {
+    output_.set_palette(palette_);
     try {
       if (setup.owns_tty && tty_ >= 0) undo_.push([fd = tty_] { ::close(fd); });
       set_up();
@@ -295,16 +298,24 @@ class TerminalConsole : public Console, public ConsoleWindow {
     ready_ = true;
   }
 
-  // One round of queries: the kitty keyboard flags, synchronized output, and
-  // the device attributes, which every terminal answers last.
+  // One round of queries: the kitty keyboard flags, synchronized output, how
+  // wide this terminal draws "·", and the device attributes, which every
+  // terminal answers last.
   void query_terminal() {
     std::string query = key_mode_ == TerminalSetup::Keys::kAuto ? "\x1b[?u" : "";
     query += "\x1b[?2026$p";
+    // "·" at the start of row 2 (a report of row 1 reads like Shift+F3),
+    // then where the cursor stands. In GBK it takes two columns, as in GBK
+    // itself; the game's first clear wipes it.
+    if (!gbk_) query += kProbe;
     query += kAsk;
     safe_write(tty_, query);
     replies_ = {};
     da1_ = await_reply();
     output_.set_sync(replies_.sync_mode && isatty(out_));
+    // A terminal that reports no position keeps the two columns, each such
+    // glyph put into two erased ones; so does GBK.
+    output_.set_ambiguous_width(gbk_ ? 0 : replies_.probe_cols);
     kitty_ = key_mode_ == TerminalSetup::Keys::kKitty ||
              (key_mode_ == TerminalSetup::Keys::kAuto && replies_.kitty_flags);
   }
@@ -350,6 +361,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     bool kitty_flags = false;
     bool device_attributes = false;
     bool sync_mode = false;
+    int probe_cols = 0;  // the columns "·" took; 0: no report
   };
 
   [[noreturn]] void no_terminal() {
@@ -474,6 +486,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
         case KeyEvent::Type::kDeviceAttributes:
           replies_.device_attributes = true;
           break;
+        case KeyEvent::Type::kCursorReport:
+          // The probe stood at column 1 of row 2.
+          if (!replies_.device_attributes && e.code == 2 && (e.value == 2 || e.value == 3))
+            replies_.probe_cols = e.value - 1;
+          break;
         case KeyEvent::Type::kModeReport:
           if (e.code == 2026 && (e.value == 1 || e.value == 2)) replies_.sync_mode = true;
           break;
@@ -522,7 +539,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   std::string box_frame() {
     WindowSize window = window_size();
     return message_box_frame(window.rows, window.cols, box_->title, box_->text,
-                             output_.shown_attr());
+                             output_.shown_attr(), palette_);
   }
 
   // --- line mode -------------------------------------------------------------
@@ -632,6 +649,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   TerminalSetup::Keys key_mode_;
   int reply_timeout_ms_;
   std::int64_t settle_ms_;
+  Palette palette_;
   // When the terminal's input was last read; polls within kFreshUs of it
   // make no system call.
   std::int64_t read_at_us_ = 0;
@@ -688,6 +706,7 @@ std::unique_ptr<Console> make_terminal_console() {
   setup.gbk = locale_wants_gbk();
   setup.keys = keys_from_env();
   setup.settle_ms = KeyModel::settle_ms(std::getenv("VQZ_SETTLE_MS"));
+  setup.palette = palette_from_env(std::getenv("COLORTERM"), std::getenv("VQZ_COLORS"));
   return make_terminal_console(setup);
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/key_model.h"
+#include "console/posix/sgr_posix.h"
 #include "console/posix/terminal_restore_posix.h"
 
 namespace vqz {
@@ -21,6 +22,9 @@ struct TerminalSetup {
   bool gbk = false;  // the player's encoding is GBK
   // The kitty keyboard protocol: asked for, or (VQZ_KEYS) forced off or on.
   enum class Keys { kAuto, kLegacy, kKitty } keys = Keys::kAuto;
+  // How the sixteen colours are sent (COLORTERM and VQZ_COLORS for the
+  // game's own).
+  Palette palette = Palette::kTerminal;
   int reply_timeout_ms = kReplyTimeoutMs;
   // Where releases are not reported: how long after the press that ends a
   // key wait other presses still join it (VQZ_SETTLE_MS for the game's own).
@@ -30,7 +34,8 @@ struct TerminalSetup {
 std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup);
 
 // The game's own: the controlling terminal and standard input and output, set
-// up as the environment asks (VQZ_KEYS, VQZ_SETTLE_MS, the locale). Ends the
+// up as the environment asks (VQZ_KEYS, VQZ_SETTLE_MS, COLORTERM and
+// VQZ_COLORS, the locale). Ends the
 // program with a one-line reason when the output is no terminal that can show
 // the game.
 std::unique_ptr<Console> make_terminal_console();

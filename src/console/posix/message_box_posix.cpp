@@ -24,7 +24,7 @@ int columns(std::string_view text) {
 }  // namespace
 
 std::string message_box_frame(int rows, int cols, std::string_view title, std::string_view text,
-                              int after) {
+                              int after, Palette palette) {
   std::string body = "(X) " + std::string(text);
   std::string button = "[ 确定 ]";
   int inner = std::max({columns(title), columns(body), columns(button)}) + 4;
@@ -40,15 +40,15 @@ std::string message_box_frame(int rows, int cols, std::string_view title, std::s
     return line;
   };
   std::string edge = "+" + std::string(static_cast<std::size_t>(inner), '-') + "+";
-  const std::string frame = sgr(0x1f);  // bright white on blue
+  const std::string frame = sgr(0x1f, palette);  // bright white on blue
   std::string box;
   box += at(0) + frame + edge;
-  box += at(1) + "|" + sgr(0x4f) + padded(title, 1) + frame + "|";
+  box += at(1) + "|" + sgr(0x4f, palette) + padded(title, 1) + frame + "|";
   box += at(2) + edge;
   box += at(3) + "|" + padded("", 0) + "|";
   box += at(4) + "|" + padded(body, 2) + "|";
   box += at(5) + "|" + padded(button, (inner - columns(button)) / 2) + "|";
-  box += at(6) + edge + sgr(after);
+  box += at(6) + edge + sgr(after, palette);
   return box;
 }
 

@@ -22,6 +22,15 @@ class ScreenOutput {
 
   // The terminal shows synchronized output (mode 2026).
   void set_sync(bool on) { sync_ = on; }
+  // How the colour numbers are sent.
+  void set_palette(Palette palette) { screen_.set_palette(palette); }
+  // How many columns the terminal draws a glyph of ambiguous width in: 1, 2,
+  // or 0 where it is not known (then the game's console's two). Before
+  // anything is written.
+  void set_ambiguous_width(int cols) {
+    model_.set_ambiguous_width(cols == 1 ? 1 : 2);
+    screen_.set_ambiguous_drawn(cols);
+  }
   // The window's size now; text is laid out in it from the next flush.
   void set_window(WindowSize window) { model_.resize(window); }
 

@@ -41,8 +41,33 @@ int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_winch = 0;    // the window changed size
 volatile sig_atomic_t g_resumed = 0;  // the game came back from a suspension
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process, SIGINT aside (it has
+// a handler of its own): the terminal is put back before it does.
+constexpr int kFatalSignals[] = {
+    SIGTERM,   SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+    SIGTRAP,   SIGSYS, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGALRM, SIGUSR1, SIGUSR2,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+template <typename Each>
+void for_each_fatal_signal(Each each) {
+  for (int sig : kFatalSignals) each(sig);
+#ifdef SIGRTMIN
+  // Not constants: the C library keeps the first few for itself.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+#endif
+}
 
 void set_bytes(Bytes& b, std::string_view text) {
   b.size = std::min(text.size(), sizeof b.data);
@@ -155,7 +180,7 @@ void UndoStack::run() noexcept {
 SignalBlock::SignalBlock() {
   sigset_t all;
   sigemptyset(&all);
-  for (int sig : kFatalSignals) sigaddset(&all, sig);
+  for_each_fatal_signal([&all](int sig) { sigaddset(&all, sig); });
   for (int sig : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&all, sig);
   sigprocmask(SIG_BLOCK, &all, &old_);
 }
@@ -307,7 +332,13 @@ void install_handlers(UndoStack& undo) {
     sa.sa_flags = flags;
     if (sigaction(sig, &sa, &old) == 0) undo.push([sig, old] { sigaction(sig, &old, nullptr); });
   };
-  for (int sig : kFatalSignals) install(sig, on_fatal, SA_NODEFER);
+  for_each_fatal_signal([&install](int sig) {
+    // One the game was started with ignored (nohup's SIGHUP, a SIGPIPE the
+    // parent ignores, the save's SIGXFSZ) ends nothing: it stays ignored.
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
+      install(sig, on_fatal, SA_NODEFER);
+  });
   install(SIGINT, on_interrupt, 0);
   install(SIGTSTP, on_stop, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);

@@ -89,9 +89,10 @@ void restore_termios();  // drops input not read yet, then the saved settings
 void restore_screen();
 
 // Handlers for the signals that end the process (restore, then the signal's
-// own end), Ctrl+C (restore, status 130), suspension and return (restore,
-// stop, set up again, redraw) and resizes; their undos go onto `undo`. Also
-// the pipe through which the handlers wake a blocked poll.
+// own end; one the game was started with ignored stays ignored), Ctrl+C
+// (restore, status 130), suspension and return (restore, stop, set up again,
+// redraw) and resizes; their undos go onto `undo`. Also the pipe through
+// which the handlers wake a blocked poll.
 void install_handlers(UndoStack& undo);
 // The end of the wake pipe to poll (-1 if none), and emptying it.
 int wake_fd();

@@ -3,10 +3,11 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/posix/sgr_posix.h"
 
@@ -49,18 +50,36 @@ void append_csi(std::string& out, int n, char final) {
   out += final;
 }
 
-// The colour codes of every attribute, made once.
-const std::string& sgr_of(int attr) {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int a = 0; a < 256; ++a) t[static_cast<std::size_t>(a)] = sgr(a);
-    return t;
-  }();
-  return table[static_cast<std::size_t>(attr & 0xff)];
+// The bytes `moves` takes on its way: the terminal's output processing
+// (ONLCR) sends a line feed as CR LF.
+std::size_t sent_size(const std::string& moves) {
+  return moves.size() + static_cast<std::size_t>(std::count(moves.begin(), moves.end(), '\n'));
+}
+
+// The shortest move from column `from` to column `to` of the same row.
+std::string horizontal(int from, int to) {
+  if (from == to) return {};
+  std::string best;
+  append_csi(best, std::abs(to - from), to > from ? 'C' : 'D');
+  auto consider = [&](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (to < from) consider(std::string(static_cast<std::size_t>(from - to), '\b'));
+  std::string s = "\r";
+  if (to > 0) append_csi(s, to, 'C');
+  consider(std::move(s));
+  s.clear();
+  append_csi(s, to + 1, 'G');
+  consider(std::move(s));
+  return best;
 }
 
 constexpr char kSyncOn[] = "\x1b[?2026h";
 constexpr char kSyncOff[] = "\x1b[?2026l";
+// An update this large may reach the terminal in more than one read, and
+// show half drawn without synchronized output; a smaller one comes whole,
+// and the brackets' 16 bytes would only weigh on it.
+constexpr std::size_t kTearBytes = 1024;
 
 }  // namespace
 
@@ -88,20 +107,46 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
     row_ = col_ = attr_ = -1;
   }
   frame_.clear();
-  stretches_ = 0;
   bool erased = unknown_from_ < window_.rows;
   if (erased) {
     // Whatever is there goes; the rows are drawn again below.
     move_to(unknown_from_, 0);
-    color(7);
+    color(kPlain);
     frame_ += unknown_from_ == 0 ? "\x1b[2J" : "\x1b[J";
     for (std::size_t r = static_cast<std::size_t>(unknown_from_); r < shown_.size(); ++r)
       shown_[r].clear();
     unknown_from_ = window_.rows;
   }
-  for (int r = 0; r < window_.rows; ++r) diff_row(r, model.row(r));
+  // The rows that are to be blank from `blank_from` down: where two or more
+  // of them show text, or one does and the row above them has a tail to
+  // erase, one erase below clears them all.
+  int blank_from = window_.rows;
+  while (blank_from > 0 && model.row(blank_from - 1).empty()) --blank_from;
+  int first_shown = -1, showing = 0;
+  for (int r = blank_from; r < window_.rows; ++r) {
+    if (shown_[static_cast<std::size_t>(r)].empty()) continue;
+    if (first_shown < 0) first_shown = r;
+    ++showing;
+  }
+  const int above = blank_from - 1;
+  const bool tail =
+      above >= 0 && shown_[static_cast<std::size_t>(above)].size() > model.row(above).size();
+  const bool below = showing >= 2 || (showing == 1 && tail);
+  const int diffed = !below ? window_.rows : tail ? above : first_shown;
+  for (int r = 0; r < diffed; ++r) diff_row(r, model.row(r), false);
+  if (below && tail) {
+    diff_row(above, model.row(above), true);
+  } else if (below) {
+    move_to(first_shown, 0);
+    if (attr_ < 0 || (attr_ & 0xf0) != 0) color(kPlain);
+    frame_ += "\x1b[J";
+  }
+  if (below) {
+    for (std::size_t r = static_cast<std::size_t>(blank_from); r < shown_.size(); ++r)
+      shown_[r].clear();
+  }
   if (frame_.empty()) return;
-  bool bracket = sync && (erased || stretches_ > 1);
+  bool bracket = sync && (erased || frame_.size() > kTearBytes);
   if (bracket) out += kSyncOn;
   encode_into(out);
   if (bracket) out += kSyncOff;
@@ -125,7 +170,7 @@ void TerminalScreen::place_cursor(const ScreenModel& model, std::string& out) {
   out += frame_;
 }
 
-void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
+void TerminalScreen::diff_row(int row, std::span<const Cell> want, bool erase_below) {
   std::vector<Cell>& have = shown_[static_cast<std::size_t>(row)];
   // Cells have no padding: equal rows are equal bytes.
   if (want.size() == have.size() &&
@@ -145,8 +190,10 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
     if (c >= want.size()) {
       // Blank from here to the end of the row.
       std::size_t rest = have.size() - c;
-      if (attr_ < 0 || (attr_ & 0xf0) != 0) color(7);
-      if (rest <= 3) {
+      if (attr_ < 0 || (attr_ & 0xf0) != 0) color(kPlain);
+      if (erase_below) {
+        frame_ += "\x1b[J";
+      } else if (rest <= 3) {
         frame_.append(rest, ' ');
         col_ += static_cast<int>(rest);
         if (col_ >= window_.cols) row_ = col_ = -1;
@@ -170,7 +217,7 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
       int attr = attr_;
       for (std::size_t k = c; k < same; k += std::max<std::size_t>(want[k].width, 1)) {
         if (want[k].attr != attr && !(want[k].blank() && attr >= 0 && (attr & 0xf0) == 0)) {
-          again += static_cast<int>(sgr_of(want[k].attr).size());
+          again += static_cast<int>(sgr_change_size(attr, want[k].attr, palette_));
           attr = want[k].attr;
         }
         again += glyph_bytes(want[k]);
@@ -187,7 +234,6 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want) {
 
 void TerminalScreen::move_to(int row, int col) {
   if (row == row_ && col == col_) return;
-  ++stretches_;
   // The absolute move, and the relative ones where the cursor is known.
   std::string best = "\x1b[";
   if (row > 0 || col > 0) append_number(best, row + 1);
@@ -196,29 +242,21 @@ void TerminalScreen::move_to(int row, int col) {
     append_number(best, col + 1);
   }
   best += 'H';
-  auto consider = [&](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
   if (row_ >= 0 && col_ >= 0) {
-    std::string s;
+    auto consider = [&](std::string candidate) {
+      if (sent_size(candidate) < sent_size(best)) best = std::move(candidate);
+    };
+    std::string vertical;
     if (row == row_) {
-      if (col == 0) {
-        consider("\r");
-      } else if (col > col_) {
-        append_csi(s, col - col_, 'C');
-        consider(s);
-      } else {
-        append_csi(s, col_ - col, 'D');
-        consider(s);
-      }
-    } else if (row == row_ + 1 && col == 0) {
-      consider("\n");
-    } else if (row > row_ && col == col_) {
-      append_csi(s, row - row_, 'B');
-      consider(s);
-    } else if (row < row_ && col == col_) {
-      append_csi(s, row_ - row, 'A');
-      consider(s);
+      consider(horizontal(col_, col));
+    } else if (row > row_) {
+      // Line feeds cannot scroll: the row is in the window.
+      consider(std::string(static_cast<std::size_t>(row - row_), '\n') + horizontal(0, col));
+      append_csi(vertical, row - row_, 'B');
+      consider(vertical + horizontal(col_, col));
+    } else {
+      append_csi(vertical, row_ - row, 'A');
+      consider(vertical + horizontal(col_, col));
     }
   }
   frame_ += best;
@@ -227,16 +265,20 @@ void TerminalScreen::move_to(int row, int col) {
 }
 
 void TerminalScreen::color(int attr) {
-  if (attr == attr_) return;
-  frame_ += sgr_of(attr);
+  append_sgr_change(frame_, attr_, attr, palette_);
   attr_ = attr;
+}
+
+bool TerminalScreen::needs_room(const Cell& cell) const {
+  return cell.width == 2 && !surely_wide(cell.glyph) &&
+         !(ambiguous_drawn_ == 2 && of_ambiguous_width(cell.glyph));
 }
 
 void TerminalScreen::put(const Cell& cell, int col) {
   // A blank without fill looks the same in every letter colour.
   if (!(cell.blank() && attr_ >= 0 && (attr_ & 0xf0) == 0)) color(cell.attr);
   const int after = col + cell.width;
-  if (cell.width == 2 && !surely_wide(cell.glyph)) {
+  if (needs_room(cell)) {
     frame_ += "\x1b[2X";
     append_utf8(frame_, cell.glyph);
     if (after < window_.cols) {
@@ -259,7 +301,7 @@ void TerminalScreen::put(const Cell& cell, int col) {
 int TerminalScreen::glyph_bytes(const Cell& cell) const {
   if (cell.glyph < 0x80) return 1;
   int bytes = gbk_ ? 2 : utf8_length(cell.glyph);
-  return surely_wide(cell.glyph) ? bytes : bytes + 8;
+  return needs_room(cell) ? bytes + 8 : bytes;
 }
 
 void TerminalScreen::encode_into(std::string& out) {

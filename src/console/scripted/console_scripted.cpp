@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "console/line_buffer.h"
+
 namespace vqz {
 
 KeySet keys_of(std::string_view keys) {
@@ -161,7 +163,8 @@ void ScriptedConsole::sleep_until(std::int64_t deadline_ms) {
 
 std::optional<std::string> ScriptedConsole::read_line() {
   if (lines_.empty()) return std::nullopt;
-  std::string line = std::move(lines_.front());
+  // As a backend gives it.
+  std::string line = plain_line(lines_.front());
   lines_.pop_front();
   // The terminal echoes what the player typed.
   append(line);

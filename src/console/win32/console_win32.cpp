@@ -208,7 +208,9 @@ class Win32Console final : public Console, public ConsoleWindow {
   std::optional<std::string> read_line() override {
     flush();
     if (!usable(in_)) return std::nullopt;
-    return in_is_console_ ? read_console_line() : read_file_line();
+    std::optional<std::string> line = in_is_console_ ? read_console_line() : read_file_line();
+    if (line) line = plain_line(*line);
+    return line;
   }
 
   ConsoleWindow& window() override { return *this; }

@@ -25,6 +25,15 @@ namespace vqz {
 
 namespace {
 
+// A save past the player's file-size limit (ulimit -f) is a failed save,
+// reported as any other, not the end of the game: the write then fails with
+// EFBIG instead of raising SIGXFSZ. Set before main, so that the terminal's
+// handlers find it ignored and leave it so.
+[[maybe_unused]] const bool g_size_limit_fails_writes = [] {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -182,19 +191,40 @@ void download(const std::string& url, const std::string& file, const std::functi
   }
 }
 
-void open_in_browser(const std::string& url) {
+bool open_in_browser(const std::string& url, const std::function<void()>& wait) {
 #ifdef __APPLE__
   const char* opener = "open";
 #else
   const char* opener = "xdg-open";
 #endif
-  // Double fork, so the browser is not waited for and leaves no zombie.
+  // A child that starts the opener and waits a second at most for its
+  // verdict, then goes: the browser is not waited for and leaves no zombie.
   pid_t child = ::fork();
   if (child == 0) {
-    pid_t grandchild = spawn({opener, url}, nullptr);
-    ::_exit(grandchild > 0 ? 0 : 1);
+    pid_t started = spawn({opener, url}, nullptr);
+    if (started <= 0) ::_exit(1);
+    for (int ms = 0; ms < 1000; ms += 10) {
+      int status;
+      if (::waitpid(started, &status, WNOHANG) == started)
+        ::_exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+      ::usleep(10'000);
+    }
+    ::_exit(0);
   }
-  if (child > 0) reap(child);
+  if (child < 0) return false;
+  try {
+    for (;;) {
+      int status;
+      pid_t done = ::waitpid(child, &status, WNOHANG);
+      if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (done < 0 && errno != EINTR) return false;
+      wait();
+    }
+  } catch (...) {
+    ::kill(child, SIGKILL);
+    reap(child);
+    throw;
+  }
 }
 
 }  // namespace vqz

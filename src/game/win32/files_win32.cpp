@@ -212,7 +212,7 @@ void download(const std::string& url, const std::string& file, const std::functi
   CloseHandle(out);
 }
 
-void open_in_browser(const std::string& url) {
+bool open_in_browser(const std::string& url, const std::function<void()>&) {
   // Some handlers of "open" are COM objects, which want the thread to have
   // joined an apartment first.
   static const HRESULT com =
@@ -220,7 +220,9 @@ void open_in_browser(const std::string& url) {
   (void)com;
   std::wstring wide_url = utf8_to_utf16(url);
   // The system's opener for the address: the default browser, not awaited.
-  ShellExecuteW(nullptr, L"open", wide_url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // It tells at once when there is none (above 32 is success).
+  auto done = ShellExecuteW(nullptr, L"open", wide_url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(done) > 32;
 }
 
 }  // namespace vqz

@@ -30,6 +30,9 @@ e2e_init() {
   done
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
   unset TMUX TMUX_PANE KITTY_WINDOW_ID KITTY_LISTEN_ON KITTY_PID
+  # The colour codes the scripts expect are the terminal's own sixteen, unless
+  # a script asks for the classic ones.
+  unset COLORTERM VQZ_COLORS
   REPO=$PWD
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/vqz-$NAME.XXXXXX")
   trap e2e_cleanup EXIT

@@ -1,0 +1,207 @@
+#include "console/record/record_console.h"
+
+#include <algorithm>
+
+namespace vqz {
+
+using Kind = RecordedEvent::Kind;
+
+namespace {
+
+RecordedEvent event_at(std::int64_t at, Kind kind, std::int64_t value = 0, bool down = false,
+                       std::string_view text = {}) {
+  RecordedEvent event;
+  event.at = at;
+  event.kind = kind;
+  event.value = value;
+  event.down = down;
+  event.text = text;
+  return event;
+}
+
+}  // namespace
+
+RecordingConsole::RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
+                                   std::uint32_t seed)
+    : real_(real), out_(out), start_(real.now_ms()) {
+  std::string header = recording_header(game_version, seed);
+  written_ = std::fputs(header.c_str(), out_) >= 0 && std::fflush(out_) == 0;
+}
+
+void RecordingConsole::note(RecordedEvent event) {
+  if (!written_) return;
+  std::string line = recording_line(event);
+  // Flushed line by line: a game that ends by a crash or a closed terminal
+  // leaves every event up to there.
+  written_ =
+      std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
+}
+
+void RecordingConsole::note_answer(std::string_view text) {
+  note(event_at(since_start(), Kind::kAnswer, 0, false, text));
+}
+
+void RecordingConsole::wait_key() {
+  real_.wait_key();
+  note(event_at(since_start(), Kind::kWait));
+}
+
+bool RecordingConsole::key_down(int vk) {
+  bool down = real_.key_down(vk);
+  note(event_at(since_start(), Kind::kKey, vk, down));
+  return down;
+}
+
+std::int64_t RecordingConsole::now_ms() {
+  std::int64_t now = since_start();
+  note(event_at(now, Kind::kNow));
+  return now;
+}
+
+void RecordingConsole::sleep_until(std::int64_t deadline_ms) {
+  real_.sleep_until(deadline_ms + start_);
+  note(event_at(since_start(), Kind::kSleep, deadline_ms));
+}
+
+std::optional<std::string> RecordingConsole::read_line() {
+  std::optional<std::string> typed = real_.read_line();
+  if (typed) {
+    note(event_at(since_start(), Kind::kLine, 0, false, *typed));
+  } else {
+    note(event_at(since_start(), Kind::kEof));
+  }
+  return typed;
+}
+
+void RecordingConsole::message_box(std::string_view title, std::string_view text) {
+  real_.window().message_box(title, text);
+  note(event_at(since_start(), Kind::kBox));
+}
+
+namespace {
+
+// How often the player's keys are read while a replay runs on: often enough
+// for Space and Ctrl+C to answer at once, seldom enough to cost nothing.
+constexpr std::int64_t kLookMs = 20;
+
+}  // namespace
+
+ReplayConsole::ReplayConsole(Console& real, Recording recording, Options options)
+    : real_(real),
+      recording_(std::move(recording)),
+      options_(options),
+      start_(real.now_ms()),
+      last_look_(start_) {}
+
+void ReplayConsole::diverge(const std::string& what) {
+  parting_ = "vqz: the replay stops: " + what;
+  throw ProgramExit{2};
+}
+
+const RecordedEvent& ReplayConsole::take(Kind kind) {
+  if (next_ == recording_.events.size()) {
+    if (options_.hold_at_end) {
+      real_.end_line();
+      real_.set_color(kGrey);
+      real_.write("回放结束,按任意键退出");
+      real_.set_color(kPlain);
+      real_.drop_pending_keys();
+      real_.wait_key();
+    }
+    throw ProgramExit{0};
+  }
+  const RecordedEvent& event = recording_.events[next_];
+  if (event.kind != kind) {
+    diverge("the game asked for " + std::string(event_name(kind)) + " where line " +
+            std::to_string(recording_.line_numbers[next_]) + " of the recording holds " +
+            std::string(event_name(event.kind)));
+  }
+  ++next_;
+  pace(event.at);
+  return event;
+}
+
+void ReplayConsole::pace(std::int64_t at) {
+  if (options_.speed == 0) {
+    if (real_.now_ms() - last_look_ >= kLookMs) watch_player();
+    return;
+  }
+  real_.flush();
+  for (;;) {
+    std::int64_t now = real_.now_ms();
+    std::int64_t due = start_ + at / options_.speed;
+    if (now >= due) break;
+    real_.sleep_until(std::min(due, now + kLookMs));
+    watch_player();
+  }
+}
+
+void ReplayConsole::watch_player() {
+  last_look_ = real_.now_ms();
+  if (real_.key_down(vk::kSpace)) {
+    // Paused until Space again; the time paused is not the game's.
+    real_.flush();
+    do {
+      real_.wait_key();
+    } while (!real_.key_down(vk::kSpace));
+    start_ += real_.now_ms() - last_look_;
+    last_look_ = real_.now_ms();
+  }
+  // Whatever else the player pressed plays no part in the game.
+  real_.drop_pending_keys();
+}
+
+std::string ReplayConsole::take_answer(const std::function<void()>& wait) {
+  while (next_ < recording_.events.size() && recording_.events[next_].kind != Kind::kAnswer) wait();
+  return take(Kind::kAnswer).text;
+}
+
+void ReplayConsole::wait_key() {
+  take(Kind::kWait);
+  real_.flush();
+}
+
+bool ReplayConsole::key_down(int vk) {
+  const RecordedEvent& event = take(Kind::kKey);
+  if (event.value != vk) {
+    diverge("the game polled key " + std::to_string(vk) + " where line " +
+            std::to_string(recording_.line_numbers[next_ - 1]) + " of the recording polls key " +
+            std::to_string(event.value));
+  }
+  return event.down;
+}
+
+std::int64_t ReplayConsole::now_ms() { return take(Kind::kNow).at; }
+
+void ReplayConsole::sleep_until(std::int64_t deadline_ms) {
+  const RecordedEvent& event = take(Kind::kSleep);
+  if (event.value != deadline_ms) {
+    diverge("the game slept until " + std::to_string(deadline_ms) + " where line " +
+            std::to_string(recording_.line_numbers[next_ - 1]) + " of the recording sleeps until " +
+            std::to_string(event.value));
+  }
+  real_.flush();
+}
+
+std::optional<std::string> ReplayConsole::read_line() {
+  if (next_ < recording_.events.size() && recording_.events[next_].kind == Kind::kEof) {
+    take(Kind::kEof);
+    return std::nullopt;
+  }
+  std::string typed = take(Kind::kLine).text;
+  // Shown as the player's terminal echoed it.
+  real_.write(typed);
+  real_.end_line();
+  return typed;
+}
+
+void ReplayConsole::message_box(std::string_view, std::string_view) {
+  // Not shown: the backend's box would wait for the watching player.
+  take(Kind::kBox);
+}
+
+std::string ReplayConsole::parting_line() {
+  return parting_.empty() ? real_.parting_line() : parting_;
+}
+
+}  // namespace vqz

@@ -1,0 +1,113 @@
+// The two consoles of a recorded game, both wrapped round the real backend
+// and knowing nothing of the game. RecordingConsole passes every call on and
+// writes what the input calls answered to a recording (recording.h);
+// ReplayConsole draws through the backend but answers the input calls from a
+// recording, at its pace or faster.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "console/record/recording.h"
+
+namespace vqz {
+
+class RecordingConsole : public Console, public ConsoleWindow {
+ public:
+  // Writes the header at once and each event as it happens, to `out`
+  // (opened in binary mode, left open). The game's clock starts at 0 now.
+  RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
+                   std::uint32_t seed);
+
+  // The version check's answer, as the game takes it.
+  void note_answer(std::string_view text);
+
+  void clear() override { real_.clear(); }
+  void set_layout(Layout layout) override { real_.set_layout(layout); }
+  void set_color(int attr) override { real_.set_color(attr); }
+  void write(std::string_view text) override { real_.write(text); }
+  void end_line() override { real_.end_line(); }
+  void flush() override { real_.flush(); }
+  void wait_key() override;
+  bool key_down(int vk) override;
+  void drop_pending_keys() override { real_.drop_pending_keys(); }
+  std::int64_t now_ms() override;
+  void sleep_until(std::int64_t deadline_ms) override;
+  std::optional<std::string> read_line() override;
+  ConsoleWindow& window() override { return *this; }
+  std::string parting_line() override { return real_.parting_line(); }
+
+  void message_box(std::string_view title, std::string_view text) override;
+
+ private:
+  void note(RecordedEvent event);
+  std::int64_t since_start() { return real_.now_ms() - start_; }
+
+  Console& real_;
+  std::FILE* out_;
+  std::int64_t start_;
+  // False once a line could not be written (a full disk): the recording
+  // stops there, rather than leave a gap the replay would stumble over.
+  bool written_ = true;
+};
+
+class ReplayConsole : public Console, public ConsoleWindow {
+ public:
+  struct Options {
+    // 1 plays at the recorded pace, N N times as fast, 0 as fast as it can
+    // (waits and sleeps skipped).
+    int speed = 1;
+    // At the end of the recording, a note under the last screen and a key
+    // wait before the replay ends (ProgramExit 0), so the player sees it.
+    bool hold_at_end = true;
+  };
+
+  // Plays `recording` to the game through `real`. The player's keys do
+  // nothing but Space (pause, and again to go on) and Ctrl+C (the real
+  // backend's way out).
+  ReplayConsole(Console& real, Recording recording, Options options);
+
+  // The version check's answer from the recording. The recorded waits for
+  // the download are played first: `wait` is called until the answer comes.
+  std::string take_answer(const std::function<void()>& wait);
+
+  void clear() override { real_.clear(); }
+  void set_layout(Layout layout) override { real_.set_layout(layout); }
+  void set_color(int attr) override { real_.set_color(attr); }
+  void write(std::string_view text) override { real_.write(text); }
+  void end_line() override { real_.end_line(); }
+  void flush() override { real_.flush(); }
+  void wait_key() override;
+  bool key_down(int vk) override;
+  void drop_pending_keys() override { real_.drop_pending_keys(); }
+  std::int64_t now_ms() override;
+  void sleep_until(std::int64_t deadline_ms) override;
+  std::optional<std::string> read_line() override;
+  ConsoleWindow& window() override { return *this; }
+  // Why the replay stopped short, when it did (exit status 2).
+  std::string parting_line() override;
+
+  void message_box(std::string_view title, std::string_view text) override;
+
+ private:
+  // The next event, which must be of `kind`; played once its time has come.
+  // Ends the replay at the recording's end or where the game asks for
+  // something else than the recording holds.
+  const RecordedEvent& take(RecordedEvent::Kind kind);
+  void pace(std::int64_t at);
+  void watch_player();
+  [[noreturn]] void diverge(const std::string& what);
+
+  Console& real_;
+  Recording recording_;
+  Options options_;
+  std::size_t next_ = 0;
+  std::int64_t start_;      // the real clock when the recording's 0 was played
+  std::int64_t last_look_;  // the real clock when the player's keys were last read
+  std::string parting_;
+};
+
+}  // namespace vqz

@@ -1,0 +1,129 @@
+#include "shell/args.h"
+
+#include <cstdio>
+
+namespace vqz {
+
+namespace {
+
+// One option of the command line. `apply` gets the value of an option that
+// takes one, "" for the others.
+struct Option {
+  std::string_view name;
+  bool takes_value;
+  void (*apply)(Args& args, std::string_view value);
+};
+
+constexpr Option kOptions[] = {
+    {"--help", false, [](Args& args, std::string_view) { args.run = Args::Run::kHelp; }},
+    {"--version", false, [](Args& args, std::string_view) { args.run = Args::Run::kVersion; }},
+    {"--record", true, [](Args& args, std::string_view file) { args.record = std::string(file); }},
+    {"--replay", true, [](Args& args, std::string_view file) { args.replay = std::string(file); }},
+    {"--speed", true, [](Args& args, std::string_view n) { args.speed = std::string(n); }},
+};
+
+// The argument as it may show on the player's terminal: one line, and no
+// byte that would drive the terminal.
+std::string shown(std::string_view arg) {
+  std::string text;
+  for (unsigned char ch : arg) {
+    if (ch < 0x20 || ch == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", ch);
+      text += escaped;
+    } else {
+      text += static_cast<char>(ch);
+    }
+  }
+  return text;
+}
+
+Args bad(std::string_view what, std::string_view arg) {
+  Args args;
+  args.run = Args::Run::kBadArgument;
+  args.error = "vqz: " + std::string(what) + " '" + shown(arg) + "' (vqz --help lists the options)";
+  return args;
+}
+
+}  // namespace
+
+Args parse_args(std::span<const char* const> argv) {
+  Args args;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    std::string_view arg = argv[i];
+    std::string_view name = arg.substr(0, arg.find('='));
+    const Option* option = nullptr;
+    for (const Option& o : kOptions) {
+      if (o.name == name) option = &o;
+    }
+    if (!option) return bad("unknown argument", arg);
+    std::string_view value;
+    if (name.size() < arg.size()) {
+      if (!option->takes_value) return bad("no value is taken by", arg);
+      value = arg.substr(name.size() + 1);
+    } else if (option->takes_value) {
+      if (i + 1 == argv.size()) return bad("a value is needed after", arg);
+      value = argv[++i];
+    }
+    option->apply(args, value);
+  }
+  return args;
+}
+
+std::string_view usage_text() {
+  return R"(Usage: vqz [--help | --version | --record FILE | --replay FILE [--speed N]]
+
+Xin Jiujiu Mizhen Ji (vqz): a console adventure of seven trap-puzzle mazes.
+Start it without arguments in a terminal (UTF-8 or GBK locale) of at least
+71 columns and 29 rows, in the folder where the save should go.
+
+Keys
+  Login         type the save code, Enter (the first time: the code shown as
+                the initial save code, Q000); then 0 (offline) or 1 (allow
+                the version check), Enter
+  Main menu     1 chapter 1, 9 achievements, S shop, 0 save, G web page,
+                Ctrl+Z announcements, Ctrl+E console (settings)
+  Level select  the level's number + 3 (4 level 1 ... 9 level 6, 0 level 7),
+                B back
+  In a level    W A S D move, Ctrl+W/A/S/D fire the energy gun (once bought),
+                Ctrl+Z leave the level or skip a story; level 3 asks for a
+                password: type it, Enter
+  Shop          1 / 2 buy, any other key back
+  Console       page 1: 1 2 3 difficulty, T new save code, D next page;
+                page 2: 0 / 1 stories on / off, Y / N all level names;
+                A previous page, B back
+  Announcements A / D turn the page, any other key back
+  Stories, messages: any key goes on
+  Ctrl+C quits at any time.
+
+Files
+  ./file/userdata.txt  the save code, written by key 0 and by a level's first
+                       win; the game never reads it: type it at the next start
+  ./data.txt           the version check's answer, when the network is allowed
+  The announcement pages come from ./strings/ of the working folder, else from
+  share/vqz/strings/ of the installation (cmake --install), else from the
+  strings/ folder of the source tree the game was built from.
+
+Environment
+  VQZ_KEYS=legacy|kitty|auto   how keys are read (auto: the kitty keyboard
+                               protocol where the terminal speaks it)
+  VQZ_SETTLE_MS=0..1000        how long after a key others count as pressed
+                               with it, where the terminal reports no
+                               releases (default 30)
+  VQZ_SEED=N                   fixes the random numbers of level 3
+  VQZ_ENDPOINT=https://...     the game's web site (version check, key G)
+  VQZ_COLORS=terminal|classic  the terminal's own sixteen colours, or the
+                               classic console's (the default where the
+                               terminal has 24-bit colour)
+
+Options
+  --help           this text
+  --version        the game's version
+  --record FILE    play as usual and write the game to FILE as it goes (it
+                   holds the save code typed at the login)
+  --replay FILE    show a recorded game again; Space pauses, Ctrl+C stops
+  --speed N        with --replay: N times as fast (0: as fast as it goes)
+)";
+}
+
+}  // namespace vqz

@@ -1,0 +1,79 @@
+// Signals from outside while the game holds the terminal: each one whose
+// default ends the process ends it with the signal's own status, the
+// terminal put back as the player had it (settings, main screen, cursor);
+// one the game was started with ignored, and the file-size signal, which
+// the game ignores itself, end nothing.
+#include <sys/resource.h>
+
+#include "console/console.h"
+#include "pty_terminal.h"
+
+namespace vqz {
+namespace {
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+struct Row {
+  const char* name;
+  int sig;
+  bool started_ignored;  // as nohup starts a program
+  int status;            // the game's exit status, as a shell gives it
+};
+
+TEST(SignalPty, AFatalSignalLeavesTheTerminalAsItWasAnIgnoredOneEndsNothing) {
+  const Row rows[] = {
+      {"SIGTERM", SIGTERM, false, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, false, 128 + SIGHUP},
+      {"SIGQUIT", SIGQUIT, false, 128 + SIGQUIT},
+      {"SIGABRT", SIGABRT, false, 128 + SIGABRT},
+      {"SIGPIPE", SIGPIPE, false, 128 + SIGPIPE},
+      {"SIGBUS", SIGBUS, false, 128 + SIGBUS},
+      {"SIGFPE", SIGFPE, false, 128 + SIGFPE},
+      {"SIGILL", SIGILL, false, 128 + SIGILL},
+      {"SIGSEGV", SIGSEGV, false, 128 + SIGSEGV},
+      {"SIGSYS", SIGSYS, false, 128 + SIGSYS},
+      {"SIGTRAP", SIGTRAP, false, 128 + SIGTRAP},
+      {"SIGXCPU", SIGXCPU, false, 128 + SIGXCPU},
+      {"SIGXFSZ", SIGXFSZ, false, 128 + SIGXFSZ},
+      {"SIGALRM", SIGALRM, false, 128 + SIGALRM},
+      {"SIGUSR1", SIGUSR1, false, 128 + SIGUSR1},
+      {"SIGPROF", SIGPROF, false, 128 + SIGPROF},
+#ifdef SIGRTMIN
+      {"SIGRTMIN", SIGRTMIN, false, 128 + SIGRTMIN},
+#endif
+      // Ended by the key typed after the signal.
+      {"SIGHUP ignored", SIGHUP, true, 0},
+      {"SIGPIPE ignored", SIGPIPE, true, 0},
+      {"SIGXFSZ ignored", SIGXFSZ, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      signal(row.sig, row.started_ignored ? SIG_IGN : SIG_DFL);
+      std::unique_ptr<Console> con = make_terminal_console(term.setup());
+      con->write("第一章节");
+      con->end_line();
+      con->wait_key();
+      return 0;
+    });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type("\x1b[?62;c");
+    ASSERT_TRUE(term.shows("第一章节"));
+    ASSERT_TRUE(term.line_mode_is(false));
+    kill(game, row.sig);
+    term.type("x");
+    EXPECT_EQ(exit_status(game), row.status);
+    EXPECT_TRUE(term.shows("\x1b[?1049l"));  // the main screen
+    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_NE((term.passed() + term.rest()).find("\x1b[?25h"), std::string::npos);  // cursor
+  }
+}
+
+}  // namespace
+}  // namespace vqz

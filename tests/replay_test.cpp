@@ -1,0 +1,291 @@
+// A game recorded while it is played, then played again from its recording.
+#include "shell/replay.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/scripted/console_scripted.h"
+#include "game/files.h"
+#include "game/savecode.h"
+#include "game/state.h"
+#include "level_fixture.h"
+#include "shell/login.h"
+#include "shell/menu.h"
+#include "support.h"
+
+namespace vqz {
+namespace {
+
+using level_test::one_by_one;
+
+// The run readied by the command line `args` (after "vqz"), as main does it:
+// the line that says what is wrong, if anything.
+std::optional<std::string> start(RecordedRun& run, const std::vector<const char*>& args) {
+  Args parsed = parse_args(args);
+  if (parsed.run == Args::Run::kBadArgument) return parsed.error;
+  return run.start(parsed);
+}
+
+// The key waits of the whole chapter, as a new player on easy with stories
+// off plays it (tests/e2e/chapter_tmux.sh plays the same game).
+std::vector<std::string> chapter_waits() {
+  std::vector<std::string> waits = {"^E", "1", "D", "1", "B"};
+  auto add = [&](std::vector<std::string> more) {
+    waits.insert(waits.end(), more.begin(), more.end());
+  };
+  auto walk = [&](std::string_view keys) { add(one_by_one(keys)); };
+  add({"1", "4"});
+  walk("SSSDDDDDSDDSSAAASAAAADDDDWDDDWWWWWWSSSSSSAAAWAAAADDDDSSAAAA");
+  add({"X"});
+  add({"1", "5", "W", "X", "T", "X", "D", "X"});
+  add({"1", "6", "S", "S", "X"});
+  walk("SDDSSDSDDSSAAAASA");
+  add({"X"});
+  add({"1", "7", "A1", "A1", "A3"});
+  walk("AAAAA");
+  add({"X"});
+  add({"1", "8"});
+  walk("SSSSSSSWWDDWWDWDDDWWDDDAAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW");
+  add({"X"});
+  add({"1", "9"});
+  walk("SSSDSSDSSDDDDDDDDDS");
+  add({"X"});
+  add({"S", "1", "Q"});
+  add({"1", "0"});
+  walk("SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDWDSDSDSDSDSDDDDDDSDDSSSSS");
+  add({"^A", "X"});
+  return waits;
+}
+
+// The part of the chapter up to the middle of level 2: level 1 won, and
+// level 2 waiting for a key after the illusion's story.
+std::vector<std::string> waits_into_level2() {
+  std::vector<std::string> waits = chapter_waits();
+  std::size_t level2 = 5 + 2 + 59 + 1 + 3;  // settings, select, level 1, key back; "1", "5", "W"
+  waits.resize(level2);
+  return waits;
+}
+
+constexpr const char* kEndNote = "\n回放结束,按任意键退出";
+
+std::string fake_version;  // what the fake download leaves in the version file
+int fake_downloads = 0;
+void fake_download(const std::string&, const std::string& file, const std::function<void()>& wait) {
+  ++fake_downloads;
+  wait();
+  wait();
+  std::ofstream(file, std::ios::binary) << fake_version;
+}
+
+class Replay : public testing::GameTest {
+ protected:
+  // Read from the source tree while the working folder is still its root.
+  static void SetUpTestSuite() {
+    std::ifstream in("tests/recordings/level1_tmux.vqzr", std::ios::binary);
+    terminal_recording.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  static inline std::string terminal_recording;
+
+  void SetUp() override {
+    GameTest::SetUp();
+    fake_version = "3\r\nmore";
+    fake_downloads = 0;
+    downloader = &fake_download;
+  }
+  void TearDown() override {
+    downloader = &download;
+    testing::set_env("VQZ_SEED", nullptr);
+    GameTest::TearDown();
+  }
+
+  // Plays a fresh game under the command line `args` (after "vqz") on a
+  // scripted console with these lines and key waits. The exit status, or -1
+  // when the script ran out; the screens and the parting line stay.
+  int play(std::vector<const char*> args, std::string_view typed,
+           const std::vector<std::string>& waits) {
+    reset_state();
+    RecordedRun run;
+    std::optional<std::string> bad = start(run, args);
+    EXPECT_EQ(bad, std::nullopt);
+    if (bad) return -2;
+    auto real = std::make_unique<ScriptedConsole>();
+    real->type(typed).press(waits);
+    ScriptedConsole& seen = *real;
+    std::unique_ptr<Console> game = run.wrap(std::move(real));
+    int status = -1;
+    try {
+      run_game(*game, run.seed());
+    } catch (const ProgramExit& end) {
+      status = end.status;
+      parting = game->parting_line();
+    } catch (const ScriptEnd&) {
+    }
+    screens = seen.screens();
+    return status;
+  }
+
+  // The code of the state the game ended in.
+  static std::string state_code() { return out(coin, cs[1], ac, shop); }
+
+  std::vector<std::string> screens;
+  std::string parting;
+};
+
+TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
+  testing::set_env("VQZ_SEED", "7");
+  ASSERT_EQ(play({"--record", "chapter.vqzr"}, "Q000\n0\n137", chapter_waits()), -1);
+  EXPECT_EQ(file_bytes(kSavePath), "xg01");
+  EXPECT_EQ(state_code(), "xg01");
+  std::vector<std::string> recorded = screens;
+  EXPECT_TRUE(
+      file_bytes("chapter.vqzr").starts_with("vqz-recording 1 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
+
+  // Another seed in the environment, no save file, no script but the key
+  // that ends the replay: the recording alone plays the game.
+  testing::set_env("VQZ_SEED", "8");
+  std::filesystem::remove(kSavePath);
+  EXPECT_EQ(play({"--replay", "chapter.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  EXPECT_EQ(state_code(), "xg01");
+  EXPECT_FALSE(std::filesystem::exists(kSavePath));
+  ASSERT_EQ(screens.size(), recorded.size());
+  EXPECT_EQ(screens.back(), recorded.back() + kEndNote);
+  screens.back() = recorded.back();
+  EXPECT_EQ(screens, recorded);
+}
+
+TEST_F(Replay, RecordingCutMidLevelPlaysUpToTheCut) {
+  // A game that stops in level 2 (as Ctrl+C or a closed terminal stops it)
+  // records the start of the whole chapter's recording, line for line.
+  testing::set_env("VQZ_SEED", "7");
+  ASSERT_EQ(play({"--record", "cut.vqzr"}, "Q000\n0\n137", waits_into_level2()), -1);
+  std::vector<std::string> recorded = screens;
+  ASSERT_EQ(play({"--record", "chapter.vqzr"}, "Q000\n0\n137", chapter_waits()), -1);
+  EXPECT_TRUE(file_bytes("chapter.vqzr").starts_with(file_bytes("cut.vqzr")));
+
+  EXPECT_EQ(play({"--replay", "cut.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  EXPECT_EQ(state_code(), "7a00");
+  EXPECT_EQ(screens.back(), recorded.back() + kEndNote);
+  EXPECT_NE(recorded.back().find("你试图穿越方块,你成功了"), std::string::npos) << recorded.back();
+}
+
+TEST_F(Replay, VersionCheckAnswerIsRecordedAndNoDownloadReplays) {
+  ASSERT_EQ(play({"--record", "news.vqzr"}, "Q000\n1", {"X"}), -1);
+  EXPECT_EQ(fake_downloads, 1);
+  EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
+  std::string recording = file_bytes("news.vqzr");
+  EXPECT_NE(recording.find(" answer 3\\x0d\n"), std::string::npos) << recording;
+
+  std::filesystem::remove("data.txt");
+  fake_version = "";
+  EXPECT_EQ(play({"--replay", "news.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  EXPECT_EQ(fake_downloads, 1);
+  EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
+}
+
+TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
+  // main writes the line on standard error and ends with status 2.
+  const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<std::string> file;  // what the case's own file holds, if there is one
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--replay", "missing"}, std::nullopt, "vqz: missing: no recording can be read there"},
+      {{"--replay", "folder"}, std::nullopt, "vqz: folder: no recording can be read there"},
+      {{"--replay", "empty"}, "", "vqz: empty: empty file"},
+      {{"--replay", "blank"}, "\n", "vqz: blank: not a vqz recording"},
+      {{"--replay", "foreign"}, "hello\n", "vqz: foreign: not a vqz recording"},
+      {{"--replay", "older"},
+       "vqz-recording 1 v1.0.0-pre1\nseed 1\n",
+       "vqz: older: recorded by vqz v1.0.0-pre1, this is vqz v1.0.0-pre2"},
+      {{"--replay", "format"},
+       "vqz-recording 2 v1.0.0-pre2\nseed 1\n",
+       "vqz: format: recording format 2, this game reads format 1"},
+      {{"--replay", "noseed"}, "vqz-recording 1 v1.0.0-pre2\n", "vqz: noseed: truncated: no seed"},
+      {{"--replay", "badseed"},
+       "vqz-recording 1 v1.0.0-pre2\nseed -1\n",
+       "vqz: badseed: line 2: damaged seed"},
+      {{"--replay", "cutline"},
+       kHead + "0 line Q000\n12 wa",
+       "vqz: cutline: truncated: line 4 has no line end"},
+      {{"--replay", "unknown"}, kHead + "0 jump\n", "vqz: unknown: line 3: unknown event 'jump'"},
+      {{"--replay", "key"}, kHead + "0 key 300 1\n", "vqz: key: line 3: damaged 'key' event"},
+      {{"--replay", "escape"},
+       kHead + "0 line Q0\\q0\n",
+       "vqz: escape: line 3: damaged 'line' event"},
+      {{"--replay", "raw"}, kHead + "0 line Q0\t0\n", "vqz: raw: line 3: damaged 'line' event"},
+      {{"--replay", "backwards"},
+       kHead + "5 wait\n4 wait\n",
+       "vqz: backwards: line 4: time runs backwards"},
+      {{"--replay", "notime"},
+       kHead + "wait\n",
+       "vqz: notime: line 3: no time at the start of the line"},
+      {{"--replay", "speed", "--speed", "-1"},
+       kHead,
+       "vqz: --speed wants a whole number from 0 to 1000, not '-1'"},
+      {{"--speed", "2"}, std::nullopt, "vqz: --speed goes with --replay"},
+      {{"--record"},
+       std::nullopt,
+       "vqz: a value is needed after '--record' (vqz --help lists the options)"},
+      {{"--record", "a", "--replay", "b"}, std::nullopt, "vqz: one --record or --replay at a time"},
+  };
+  std::filesystem::create_directory("folder");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    if (c.file) write_file(c.args[1], *c.file);
+    std::vector<const char*> args = c.args;
+    RecordedRun run;
+    EXPECT_EQ(start(run, args), c.error);
+  }
+}
+
+TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
+  const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
+  struct Case {
+    std::string file;
+    std::string parting;
+  };
+  const std::vector<Case> cases = {
+      {kHead + "0 wait\n",
+       "vqz: the replay stops: the game asked for a typed line where line 3 of the recording "
+       "holds a key wait"},
+      {kHead + "0 line Q000\n0 line 0\n40 wait\n41 key 50 1\n",
+       "vqz: the replay stops: the game polled key 48 where line 6 of the recording polls key 50"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parting);
+    std::string name = "diverges" + std::to_string(++row);
+    write_file(name, c.file);
+    EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {}), 2);
+    EXPECT_EQ(parting, c.parting);
+  }
+}
+
+TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
+  // Recorded in a real terminal on Linux (tests/e2e/replay_tmux.sh): the
+  // login, stories off, level 1 won by the kick, the main menu, Ctrl+C.
+  // The Windows build replays it too.
+  write_file("level1.vqzr", terminal_recording);
+  EXPECT_EQ(play({"--replay", "level1.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  EXPECT_EQ(state_code(), "7a00");
+  EXPECT_TRUE(
+      screens.back().ends_with("\n第一章节:矩阵探秘(冒险中)\n第二章节:暂未解锁(1/9)\n"
+                               "成就列表:按下数字9查看\n按字母S进入喵呜的良心商店!\n\n"
+                               "想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!\n"
+                               "冷知识:按下Ctrl+E即可进入控制台!\n按数字0对游戏进度进行存档\n"
+                               "温馨提示:存档码输错了怎么办?进入控制台进行调整!\n\n"
+                               "当前版本:v1.0.0-pre2 \n\n回放结束,按任意键退出"))
+      << screens.back();
+  EXPECT_FALSE(std::filesystem::exists(kSavePath));
+}
+
+}  // namespace
+}  // namespace vqz
