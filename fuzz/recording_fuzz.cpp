@@ -28,7 +28,7 @@ void replayed_download(const std::string&, const std::string& file,
   (void)file;  // the version file is the game's business, not the parser's
 }
 bool no_save(std::string_view) { return true; }
-void no_page(const std::string&) {}
+bool no_page(const std::string&, const std::function<void()>&) { return true; }
 
 }  // namespace
 

@@ -30,11 +30,7 @@ constexpr std::string_view kBrotherText =
     "你带着制服了的钥匙来到门前,门却生气地把你秒杀了 "
     "原来这把钥匙是门失散多年的哥哥,他以为是你绑架了他 通关失败";
 
-std::string path(std::initializer_list<std::string_view> parts) {
-  std::string keys;
-  for (std::string_view part : parts) keys += part;
-  return keys;
-}
+constexpr MapSize kMap{10, 10};
 
 class Case1Test : public LevelTest {
  protected:
@@ -46,12 +42,12 @@ class Case1Test : public LevelTest {
 
 // A fresh game with stories off, level 1 played key by key on `difficulty`,
 // and one more key for its ending; the level must have returned by itself.
-ScriptedConsole played_through(int difficulty, const std::string& keys) {
+ScriptedConsole played_through(int difficulty, const std::vector<std::string>& waits) {
   reset_state();
   c[1] = difficulty;
   c[2] = 1;
   ScriptedConsole game;
-  game.press(one_by_one(keys)).press({" "});
+  game.press(waits).press({" "});
   EXPECT_TRUE(run(case1, game));
   return game;
 }
@@ -61,7 +57,7 @@ ScriptedConsole played_through(int difficulty, const std::string& keys) {
 struct Way {
   const char* name;
   int difficulty;
-  std::string keys;
+  std::vector<std::string> waits;
   std::string_view text;
   friend void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 };
@@ -71,7 +67,7 @@ class Case1Ways : public Case1Test, public ::testing::WithParamInterface<Way> {}
 TEST_P(Case1Ways, WinAwardsAndSavesOnce) {
   const Way& way = GetParam();
   c[1] = way.difficulty;
-  con.press(one_by_one(way.keys)).press({" "});
+  con.press(way.waits).press({" "});
   EXPECT_TRUE(run(case1, con));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(con.screen(), played(way.text) + "\n恭喜获得:[金币]x10\n");
@@ -83,30 +79,30 @@ TEST_P(Case1Ways, WinAwardsAndSavesOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Difficulties, Case1Ways,
     ::testing::Values(Way{"easy_mercy", kEasy,
-                          path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToDoor}), kMercy},
-                      Way{"normal_kick", kNormal, path({kToDoor, kKick}), kKickText},
-                      Way{"hard_kick", kHard, path({kToDoor, kKick}), kKickText}),
+                          turns({kToDoor, kDoorToKey, kKeyToSecond, kSecondToDoor}), kMercy},
+                      Way{"normal_kick", kNormal, turns({kToDoor, kKick}), kKickText},
+                      Way{"hard_kick", kHard, turns({kToDoor, kKick}), kKickText}),
     [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
   struct Case {
     int difficulty;
-    std::string keys;
+    std::vector<std::string> waits;
     std::string_view text;
   };
   const Case cases[] = {
       // The whole chase on normal or hard: the door wants its key.
-      {kNormal, path({kToDoor, "WS", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
-      {kHard, path({kToDoor, "DA", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
+      {kNormal, turns({kToDoor, "WS", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
+      {kHard, turns({kToDoor, "DA", kKick, kDoorToKey, kKeyToSecond, kSecondToDoor}), kNoKeyText},
       // Catching the key is no better, on any difficulty.
-      {kEasy, path({kToDoor, kDoorToKey, kKeyToSecond, kSecondToThird, "A", kToDoor}),
+      {kEasy, turns({kToDoor, kDoorToKey, kKeyToSecond, kSecondToThird, "A", kToDoor}),
        kBrotherText},
-      {kHard, path({kToDoor, "WSDDDWWWWWW", kKeyToSecond, kSecondToThird, "A", kToDoor}),
+      {kHard, turns({kToDoor, "WSDDDWWWWWW", kKeyToSecond, kSecondToThird, "A", kToDoor}),
        kBrotherText},
   };
   for (const Case& tc : cases) {
-    SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty) + " " + tc.keys);
-    ScriptedConsole game = played_through(tc.difficulty, tc.keys);
+    SCOPED_TRACE("case " + std::to_string(&tc - cases));
+    ScriptedConsole game = played_through(tc.difficulty, tc.waits);
     // The text and its closing line are the last screen; one key ends the level.
     EXPECT_EQ(game.waits_left(), 0);
     EXPECT_EQ(game.screen(), played(tc.text) + "\n按任意键返回首页\n");
@@ -118,20 +114,22 @@ TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
 
 TEST_F(Case1Test, EasyDoorShowsTheKeyAndKeepsThePlayerOnTheDoor) {
   c[1] = kEasy;
-  con.press(one_by_one(kToDoor)).press({"X"});
+  con.press(turns(kToDoor)).press({"X"});
   EXPECT_FALSE(run(case1, con));
-  EXPECT_EQ(player_on(con.screen()), (Pos{8, 1}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 8), "钥");
-  EXPECT_EQ(glyph_color(con, "钥"), kBrightYellow);
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.player(), (Pos{8, 1}));
+  EXPECT_EQ(grid.at(1, 8), "钥");
+  EXPECT_EQ(grid.color(1, 8), kBrightYellow);
   EXPECT_TRUE(contains(con.screen(), "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!\n\n"));
 }
 
 TEST_F(Case1Test, NormalDoorThrowsThePlayerToTheKickCellInTheSameTurn) {
   c[1] = kNormal;
-  con.press(one_by_one(kToDoor));
+  con.press(turns(kToDoor));
   EXPECT_FALSE(run(case1, con));
-  EXPECT_EQ(player_on(con.screen()), (Pos{7, 5}));
-  EXPECT_EQ(cell_on(con.screen(), 8, 1), "门");
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.player(), (Pos{7, 5}));
+  EXPECT_EQ(grid.at(8, 1), "门");
 }
 
 TEST_F(Case1Test, HardKickWindowClosesOnRowOrColumnSix) {
@@ -141,10 +139,10 @@ TEST_F(Case1Test, HardKickWindowClosesOnRowOrColumnSix) {
     c[1] = kHard;
     c[2] = 1;
     ScriptedConsole game;
-    game.press(one_by_one(path({kToDoor, away, kKick}))).press({""});
+    game.press(turns({kToDoor, away, kKick})).press({""});
     EXPECT_FALSE(run(case1, game));
     // Back on the door, and nothing happens there.
-    EXPECT_EQ(player_on(game.screen()), (Pos{8, 1}));
+    EXPECT_EQ(Grid(game, kMap).player(), (Pos{8, 1}));
     EXPECT_TRUE(contains(game.screen(), "你没有钥匙打不开门"));
     EXPECT_EQ(cs[1], 0);
   }
@@ -167,20 +165,11 @@ TEST_F(Case1Test, ChaseHintsFollowTheKey) {
     SCOPED_TRACE(step.hint);
     keys += step.keys;
     ScriptedConsole game;
-    game.press(one_by_one(keys));
+    game.press(turns(keys));
     EXPECT_FALSE(run(case1, game));
     EXPECT_EQ(game.screen().rfind(step.hint, 0), 0u);
-    auto grid = grid_on(game.screen());
-    int keys_shown = 0;
-    for (int y = 0; y < 10; ++y) {
-      for (int x = 0; x < 10; ++x) {
-        if (grid[y][x] == "钥") {
-          ++keys_shown;
-          EXPECT_EQ((Pos{y, x}), step.key);
-        }
-      }
-    }
-    EXPECT_EQ(keys_shown, step.key.row < 0 ? 0 : 1);
+    std::vector<Pos> shown = Grid(game, kMap).all("钥");
+    EXPECT_EQ(shown, step.key.row < 0 ? std::vector<Pos>{} : std::vector<Pos>{step.key});
   }
 }
 
@@ -188,10 +177,11 @@ TEST_F(Case1Test, EventsLookOnlyAtTheFinalPosition) {
   // With the key shown at (1, 8), D and S held at (1, 7) pass over the key
   // and end at (2, 8): the key stays.
   c[1] = kEasy;
-  con.press(one_by_one(path({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"}))).press({"DS", ""});
+  con.press(turns({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"})).press({"DS", ""});
   EXPECT_FALSE(run(case1, con));
-  EXPECT_EQ(player_on(con.screen()), (Pos{2, 8}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 8), "钥");
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.player(), (Pos{2, 8}));
+  EXPECT_EQ(grid.at(1, 8), "钥");
   EXPECT_TRUE(contains(con.screen(), "你没有钥匙打不开门"));
 }
 

@@ -49,27 +49,14 @@ constexpr std::string_view kKillStory =
 // An event story as it stands on the screen while it waits for its key.
 std::string event(std::string_view text) { return played(text) + "\n按任意键继续游戏\n"; }
 
-// Key sets of a game; " " is the key that dismisses a story (it is polled by
-// nothing).
-std::vector<std::string> script(std::initializer_list<std::string_view> parts) {
-  std::vector<std::string> waits;
-  for (std::string_view part : parts) {
-    if (part == " ") {
-      waits.emplace_back(" ");
-    } else {
-      for (const std::string& keys : one_by_one(part)) waits.push_back(keys);
-    }
-  }
-  return waits;
-}
+constexpr MapSize kMap{12, 12};
 
-// How many walls on the current screen are drawn in the darker green of the
-// hidden passages.
+// How many walls of the map are drawn in the darker green of the hidden
+// passages.
 int dark_walls(const ScriptedConsole& con) {
+  Grid grid(con, kMap);
   int count = 0;
-  for (const auto& span : con.screen_spans()) {
-    if (span.color == kGreen && span.text.rfind("墙", 0) == 0) ++count;
-  }
+  for (Pos wall : grid.all("墙")) count += grid.color(wall.row, wall.col) == kGreen;
   return count;
 }
 
@@ -137,24 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
     Difficulties, Case2Ways,
     ::testing::Values(Way{"easy_illusion_tp_hole",
                           kEasy,
-                          script({"W", " ", "T", " ", "D", " "}),
+                          turns({"W", " ", "T", " ", "D", " "}),
                           {event(kIllusionStory), event(kTpStory)},
                           played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
                       Way{"normal_passages_tp_hole",
                           kNormal,
-                          script({"SSSSSSSS", " ", "T", " ", "D", " "}),
+                          turns({"SSSSSSSS", " ", "T", " ", "D", " "}),
                           {event(kPassageStory), event(kTpStory)},
                           played(kHoleText) + "\n恭喜获得:[金币]x10\n"},
                       Way{"hard_passages_kill_door",
                           kHard,
-                          script({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "}),
+                          turns({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "}),
                           {event(kPassageStory), event(kKillStory)},
                           played(kDoorWinText) +
                               "\n通关成功,按任意键回到首页\n\n恭喜获得:[金币]x10\n"}),
     [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 TEST_F(Case2Test, HardWinWaitsForAKeyBeforeTheAward) {
-  ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", "KILL", " ", "S"})));
+  ASSERT_FALSE(play(kHard, turns({"SSSSSSSS", " ", "KILL", " ", "S"})));
   EXPECT_EQ(con.screen(), played(kDoorWinText) + "\n通关成功,按任意键回到首页\n");
   EXPECT_EQ(cs[1], 1);
   EXPECT_EQ(saved(), "");
@@ -162,7 +149,7 @@ TEST_F(Case2Test, HardWinWaitsForAKeyBeforeTheAward) {
 
 TEST_F(Case2Test, RepeatWinAwardsNothing) {
   cs[1] = 2;
-  EXPECT_TRUE(play(kHard, script({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "})));
+  EXPECT_TRUE(play(kHard, turns({"SSSSSSSS", " ", "KILL", " ", "S", " ", " "})));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(con.screen(), played(kDoorWinText) + "\n通关成功,按任意键回到首页\n");
   EXPECT_EQ(cs[1], 2);
@@ -179,14 +166,14 @@ TEST_F(Case2Test, Failures) {
   };
   const Case cases[] = {
       // A in task 1 fails at once, even against a wall.
-      {"left in task 1, into a wall", kNormal, script({"A"}), kSpikesText},
-      {"left in task 1, free cell", kEasy, script({"DD", "A"}), kSpikesText},
+      {"left in task 1, into a wall", kNormal, turns({"A"}), kSpikesText},
+      {"left in task 1, free cell", kEasy, turns({"DD", "A"}), kSpikesText},
       // D in task 2 fails, wherever the player stands.
-      {"right in task 2", kNormal, script({"SSSSSSSS", " ", "D"}), kSpringText},
-      {"right in task 2, easy", kEasy, script({"W", " ", "D"}), kSpringText},
+      {"right in task 2", kNormal, turns({"SSSSSSSS", " ", "D"}), kSpringText},
+      {"right in task 2, easy", kEasy, turns({"W", " ", "D"}), kSpringText},
       // The door in task 3 throws back the player on easy and normal.
-      {"door on easy", kEasy, script({"W", " ", "T", " ", "S"}), kDoorFailText},
-      {"door on normal", kNormal, script({"SSSSSSSS", " ", "T", " ", "S"}), kDoorFailText},
+      {"door on easy", kEasy, turns({"W", " ", "T", " ", "S"}), kDoorFailText},
+      {"door on normal", kNormal, turns({"SSSSSSSS", " ", "T", " ", "S"}), kDoorFailText},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -236,88 +223,89 @@ TEST_F(Case2Test, FirstScreenOnEachDifficulty) {
     ASSERT_FALSE(play(row.difficulty, {}));
     EXPECT_EQ(con.screen(), top + row.hole_row + bottom);
     EXPECT_EQ(dark_walls(con), row.dark_walls);
-    EXPECT_EQ(testing::color_on_screen(con, "樯"), kBrightGreen);
-    EXPECT_EQ(glyph_color(con, "门"), kBrightBlue);
+    Grid grid(con, kMap);
+    EXPECT_EQ(grid.color(0, 1), kBrightGreen);   // 樯
+    EXPECT_EQ(grid.color(10, 10), kBrightBlue);  // 门
   }
 }
 
 TEST_F(Case2Test, DMovesRightInTasksOneAndThree) {
   // Task 1: D from the start. Task 3 (after /tp, at (9, 10)): A, then D back.
-  ASSERT_FALSE(play(kNormal, script({"DD"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
-  ASSERT_FALSE(play(kNormal, script({"SSSSSSSS", " ", "T", " ", "AA", "D"})));
+  ASSERT_FALSE(play(kNormal, turns({"DD"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 3}));
+  ASSERT_FALSE(play(kNormal, turns({"SSSSSSSS", " ", "T", " ", "AA", "D"})));
   EXPECT_TRUE(contains(con.screen(), "任务3:不要进门!"));
-  EXPECT_EQ(player_on(con.screen()), (Pos{9, 9}));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 9}));
 }
 
 TEST_F(Case2Test, EasyHidesThePassagesAndTeleportsThroughTheIllusion) {
   // S from (1, 1) meets a solid wall; W there puts the player at (9, 1) in
   // task 2, with (8, 1) walled up behind.
-  ASSERT_FALSE(play(kEasy, script({"S"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
-  EXPECT_EQ(cell_on(con.screen(), 2, 1), "墙");
+  ASSERT_FALSE(play(kEasy, turns({"S"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));
+  EXPECT_EQ(Grid(con, kMap).at(2, 1), "墙");
   EXPECT_EQ(dark_walls(con), 0);
 
-  ASSERT_FALSE(play(kEasy, script({"W"})));
+  ASSERT_FALSE(play(kEasy, turns({"W"})));
   EXPECT_EQ(con.screen(), event(kIllusionStory));
-  ASSERT_FALSE(play(kEasy, script({"W", " ", "W"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{9, 1}));
+  ASSERT_FALSE(play(kEasy, turns({"W", " ", "W"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 1}));
   EXPECT_TRUE(contains(con.screen(), "任务2:不要向右走!(提示:和MC指令有关)\n\n"));
-  EXPECT_EQ(cell_on(con.screen(), 8, 1), "墙");
+  EXPECT_EQ(Grid(con, kMap).at(8, 1), "墙");
 }
 
 TEST_F(Case2Test, NormalHiddenPassagesAndTheFakeWallAtTheStart) {
   // The two darker walls of column 1 let the player through.
-  ASSERT_FALSE(play(kNormal, script({"SSSSSSS"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{8, 1}));
+  ASSERT_FALSE(play(kNormal, turns({"SSSSSSS"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{8, 1}));
   EXPECT_TRUE(contains(con.screen(), "任务1:不要向左走!"));
-  ASSERT_FALSE(play(kNormal, script({"S"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{2, 1}));
-  ASSERT_FALSE(play(kNormal, script({""})));
-  EXPECT_EQ(cell_on(con.screen(), 2, 1), "墙");
+  ASSERT_FALSE(play(kNormal, turns({"S"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{2, 1}));
+  ASSERT_FALSE(play(kNormal, turns({""})));
+  EXPECT_EQ(Grid(con, kMap).at(2, 1), "墙");
   EXPECT_EQ(dark_walls(con), 2);
-  EXPECT_EQ(cell_on(con.screen(), 0, 1), "樯");
-  EXPECT_EQ(cell_on(con.screen(), 9, 11), "樯");
+  EXPECT_EQ(Grid(con, kMap).at(0, 1), "樯");
+  EXPECT_EQ(Grid(con, kMap).at(9, 11), "樯");
 
   // W at (1, 1) on normal and hard: a painted wall, no move.
   for (int difficulty : {kNormal, kHard}) {
-    ASSERT_FALSE(play(difficulty, script({"W"})));
+    ASSERT_FALSE(play(difficulty, turns({"W"})));
     EXPECT_EQ(con.screen(), event(kFakeWallStory));
-    ASSERT_FALSE(play(difficulty, script({"W", " "})));
-    EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
+    ASSERT_FALSE(play(difficulty, turns({"W", " "})));
+    EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));
   }
 }
 
 TEST_F(Case2Test, TaskTwoNeverGoesDownAndBumpsOnLeftOrWallBelow) {
   // At (9, 1) the cell below is a wall: S bumps. A bumps anywhere.
-  ASSERT_FALSE(play(kNormal, script({"SSSSSSSS", " ", "S"})));
+  ASSERT_FALSE(play(kNormal, turns({"SSSSSSSS", " ", "S"})));
   EXPECT_EQ(con.screen(), event(kBumpStory));
-  ASSERT_FALSE(play(kNormal, script({"SSSSSSSS", " ", "A"})));
+  ASSERT_FALSE(play(kNormal, turns({"SSSSSSSS", " ", "A"})));
   EXPECT_EQ(con.screen(), event(kBumpStory));
   // Up one row, the cell below is floor: S does nothing at all.
-  ASSERT_FALSE(play(kNormal, script({"SSSSSSSS", " ", "W", "S"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{8, 1}));
+  ASSERT_FALSE(play(kNormal, turns({"SSSSSSSS", " ", "W", "S"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{8, 1}));
   EXPECT_TRUE(contains(con.screen(), "任务2:"));
 }
 
 TEST_F(Case2Test, HardAntiCheatAndTheKillSequence) {
   // T is refused on hard and changes nothing.
-  ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", "T"})));
+  ASSERT_FALSE(play(kHard, turns({"SSSSSSSS", " ", "T"})));
   EXPECT_EQ(con.screen(), event(kAntiCheatStory));
-  ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", "T", " "})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{9, 1}));
+  ASSERT_FALSE(play(kHard, turns({"SSSSSSSS", " ", "T", " "})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 1}));
   EXPECT_TRUE(contains(con.screen(), "任务2:"));
 
   // K, I, L, L in any order, one a turn (or two at once), is /kill.
   for (std::vector<std::string> letters :
-       {script({"LIKL"}), std::vector<std::string>{"KI", "L", "L"}}) {
-    std::vector<std::string> waits = script({"SSSSSSSS", " "});
+       {turns({"LIKL"}), std::vector<std::string>{"KI", "L", "L"}}) {
+    std::vector<std::string> waits = turns({"SSSSSSSS", " "});
     waits.insert(waits.end(), letters.begin(), letters.end());
     ASSERT_FALSE(play(kHard, waits));
     EXPECT_EQ(con.screen(), event(kKillStory));
     waits.emplace_back(" ");
     ASSERT_FALSE(play(kHard, waits));
-    EXPECT_EQ(player_on(con.screen()), (Pos{9, 10}));
+    EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 10}));
     EXPECT_EQ(con.screen_spans().front().color, kRed);
     EXPECT_EQ(con.screen().rfind("任务3:不要进门!\n\n", 0), 0u);
   }
@@ -325,22 +313,22 @@ TEST_F(Case2Test, HardAntiCheatAndTheKillSequence) {
   // One letter too many spoils it for the visit.
   for (std::string_view letters : {"KKILL", "LLLKI", "KIILL"}) {
     SCOPED_TRACE(letters);
-    ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", letters, "L"})));
+    ASSERT_FALSE(play(kHard, turns({"SSSSSSSS", " ", letters, "L"})));
     EXPECT_TRUE(contains(con.screen(), "任务2:"));
-    EXPECT_EQ(player_on(con.screen()), (Pos{9, 1}));
+    EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 1}));
   }
 }
 
 TEST_F(Case2Test, HardDoorRowIsSolidAndDAtTheDoorCellDoesNothing) {
-  ASSERT_FALSE(play(kHard, script({"SSSSSSSS", " ", "KILL", " ", "D"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{9, 10}));
-  EXPECT_EQ(cell_on(con.screen(), 9, 11), "墙");
+  ASSERT_FALSE(play(kHard, turns({"SSSSSSSS", " ", "KILL", " ", "D"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{9, 10}));
+  EXPECT_EQ(Grid(con, kMap).at(9, 11), "墙");
   EXPECT_TRUE(contains(con.screen(), "任务3:"));
 }
 
 TEST_F(Case2Test, HeldDAndSAtTheHoleWinByTheHole) {
   // D is polled first: the hole exit, before S could reach the door.
-  std::vector<std::string> waits = script({"SSSSSSSS", " ", "T", " "});
+  std::vector<std::string> waits = turns({"SSSSSSSS", " ", "T", " "});
   waits.emplace_back("DS");
   waits.emplace_back(" ");
   EXPECT_TRUE(play(kNormal, waits));
@@ -349,13 +337,13 @@ TEST_F(Case2Test, HeldDAndSAtTheHoleWinByTheHole) {
 }
 
 TEST_F(Case2Test, CtrlZInTaskTwoAndARetryStartsInTaskOne) {
-  std::vector<std::string> waits = script({"SSSSSSSS", " "});
+  std::vector<std::string> waits = turns({"SSSSSSSS", " "});
   waits.emplace_back("^Z");
   ASSERT_TRUE(play(kNormal, waits));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 1);
-  ASSERT_FALSE(play(kNormal, script({""})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
+  ASSERT_FALSE(play(kNormal, turns({""})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));
   EXPECT_TRUE(contains(con.screen(), "任务1:"));
 }
 

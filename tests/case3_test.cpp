@@ -67,19 +67,7 @@ constexpr int kSixPresses = 23;
 std::string event(std::string_view text) { return played(text) + "\n按任意键继续游戏\n"; }
 std::string failed(std::string_view text) { return played(text) + "\n过关失败,按任意键返回主页\n"; }
 
-// The key sets of a walk, one key a wait; " " (which dismisses a story, as
-// no poll looks at it) and a chord such as "^Z" stand alone.
-std::vector<std::string> script(std::initializer_list<std::string_view> parts) {
-  std::vector<std::string> waits;
-  for (std::string_view part : parts) {
-    if (part == " " || part.starts_with('^')) {
-      waits.emplace_back(part);
-    } else {
-      for (const std::string& keys : one_by_one(part)) waits.push_back(keys);
-    }
-  }
-  return waits;
-}
+constexpr MapSize kMap{12, 12};
 
 std::string times(int n, char key) { return std::string(static_cast<std::size_t>(n), key); }
 
@@ -89,11 +77,11 @@ std::string times(int n, char key) { return std::string(static_cast<std::size_t>
 std::vector<std::string> to_password(int difficulty) {
   switch (difficulty) {
     case kEasy:
-      return script({kToCandy, " ", kCandyToStone});
+      return turns({kToCandy, " ", kCandyToStone});
     case kNormal:
-      return script({kToPress, times(7, 'D'), kWallToMonster});
+      return turns({kToPress, times(7, 'D'), kWallToMonster});
     default:
-      return script({kToPress, times(6, 'D'), kWallToFlowers, kFlowersToMonster});
+      return turns({kToPress, times(6, 'D'), kWallToFlowers, kFlowersToMonster});
   }
 }
 
@@ -120,53 +108,39 @@ class Case3Test : public LevelTest {
   static std::string won_code() { return {C_O_I_N[3], CN1[3], ac_SET[0], shop_SET[0]}; }
 };
 
-TEST_F(Case3Test, FirstScreenOnEasy) {
-  ASSERT_FALSE(play(kEasy, {}));
-  EXPECT_EQ(con.screen(),
-            "你在起点处发现一张纸条:你只有1次机会输入密码\n"
-            "\n"
-            "墙墙墙墙墙墙墙墙墙墙墙墙\n"
-            "墙我    墙      墙墙门墙\n"
-            "墙  墙  墙墙墙    墙  墙\n"
-            "墙糖墙          墙墙  墙\n"
-            "墙      墙墙墙  墙墙  墙\n"
-            "墙墙墙        墙  墙  墙\n"
-            "墙        墙        花墙\n"
-            "墙墙墙墙      墙墙墙  墙\n"
-            "墙    墙  墙  墙      墙\n"
-            "墙墙              墙墙墙\n"
-            "墙    墙墙  墙  墙墙墙墙\n"
-            "墙墙墙墙墙墙墙墙墙墙墙墙\n");
-  EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
-  EXPECT_EQ(glyph_color(con, "墙"), kBrightGreen);
-  EXPECT_EQ(glyph_color(con, "门"), kBlue);  // darker than the usual door
-  EXPECT_EQ(glyph_color(con, "糖"), kBrightRed);
-  EXPECT_EQ(glyph_color(con, "花"), kBrightYellow);
-  EXPECT_EQ(con.color(), kPlain);
-}
-
-TEST_F(Case3Test, FirstScreenOnNormalAndHardSealsTheStart) {
-  // (2, 3) walled up, the candy at (3, 1) poisoned: dark red.
-  for (int difficulty : {kNormal, kHard}) {
-    SCOPED_TRACE(difficulty);
-    ASSERT_FALSE(play(difficulty, {}));
-    EXPECT_EQ(con.screen(),
-              "你在起点处发现一张纸条:你只有1次机会输入密码\n"
-              "\n"
-              "墙墙墙墙墙墙墙墙墙墙墙墙\n"
-              "墙我    墙      墙墙门墙\n"
-              "墙  墙墙墙墙墙    墙  墙\n"
-              "墙糖墙          墙墙  墙\n"
-              "墙      墙墙墙  墙墙  墙\n"
-              "墙墙墙        墙  墙  墙\n"
-              "墙        墙        花墙\n"
-              "墙墙墙墙      墙墙墙  墙\n"
-              "墙    墙  墙  墙      墙\n"
-              "墙墙              墙墙墙\n"
-              "墙    墙墙  墙  墙墙墙墙\n"
-              "墙墙墙墙墙墙墙墙墙墙墙墙\n");
-    EXPECT_EQ(glyph_color(con, "糖"), kRed);
-    EXPECT_EQ(glyph_color(con, "门"), kBlue);
+TEST_F(Case3Test, FirstScreenOnEachDifficulty) {
+  // Normal and hard wall up (2, 3) and poison the candy at (3, 1): dark red.
+  struct Case {
+    int difficulty;
+    const char* row_2;
+    int candy;
+  };
+  for (const Case& tc : {Case{kEasy, "墙  墙  墙墙墙    墙  墙\n", kBrightRed},
+                         Case{kNormal, "墙  墙墙墙墙墙    墙  墙\n", kRed},
+                         Case{kHard, "墙  墙墙墙墙墙    墙  墙\n", kRed}}) {
+    SCOPED_TRACE(tc.difficulty);
+    ASSERT_FALSE(play(tc.difficulty, {}));
+    EXPECT_EQ(con.screen(), std::string("你在起点处发现一张纸条:你只有1次机会输入密码\n"
+                                        "\n"
+                                        "墙墙墙墙墙墙墙墙墙墙墙墙\n"
+                                        "墙我    墙      墙墙门墙\n") +
+                                tc.row_2 +
+                                "墙糖墙          墙墙  墙\n"
+                                "墙      墙墙墙  墙墙  墙\n"
+                                "墙墙墙        墙  墙  墙\n"
+                                "墙        墙        花墙\n"
+                                "墙墙墙墙      墙墙墙  墙\n"
+                                "墙    墙  墙  墙      墙\n"
+                                "墙墙              墙墙墙\n"
+                                "墙    墙墙  墙  墙墙墙墙\n"
+                                "墙墙墙墙墙墙墙墙墙墙墙墙\n");
+    EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
+    Grid grid(con, kMap);
+    EXPECT_EQ(grid.color(0, 0), kBrightGreen);    // 墙
+    EXPECT_EQ(grid.color(1, 10), kBlue);          // 门, darker than the usual door
+    EXPECT_EQ(grid.color(3, 1), tc.candy);        // 糖
+    EXPECT_EQ(grid.color(6, 10), kBrightYellow);  // 花
+    EXPECT_EQ(con.color(), kPlain);
   }
 }
 
@@ -197,7 +171,7 @@ TEST_F(Case3Test, DrawsTheFlowerCountThenThePressTargetAtEveryEntry) {
   // draws 5 and 0 give six flowers and one press.
   start_game();
   queue_draws({5, 0});
-  ASSERT_FALSE(play(kHard, script({kToPress, "D", kWallToFlowers})));
+  ASSERT_FALSE(play(kHard, turns({kToPress, "D", kWallToFlowers})));
   EXPECT_TRUE(con.screen().starts_with(
       "你在地上发现了6朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶\n\n"));
 }
@@ -255,14 +229,14 @@ TEST_F(Case3Test, Failures) {
     std::string_view text;
   };
   const Case cases[] = {
-      {"poisoned candy at the start, normal", kNormal, script({"SS"}), "", kPoisoned},
-      {"poisoned candy at the start, hard", kHard, script({"SS"}), "", kPoisoned},
-      {"the candy placed by the song, easy", kEasy, script({kToCandy, " ", kCandyToPoison}), "",
+      {"poisoned candy at the start, normal", kNormal, turns({"SS"}), "", kPoisoned},
+      {"poisoned candy at the start, hard", kHard, turns({"SS"}), "", kPoisoned},
+      {"the candy placed by the song, easy", kEasy, turns({kToCandy, " ", kCandyToPoison}), "",
        kPoisoned},
-      {"door, easy", kEasy, script({kEasyToFlowers, kFlowersToDoor}), "", kSwallowed},
-      {"door, normal", kNormal, script({kToPress, times(7, 'D'), kWallToFlowers, kFlowersToDoor}),
+      {"door, easy", kEasy, turns({kEasyToFlowers, kFlowersToDoor}), "", kSwallowed},
+      {"door, normal", kNormal, turns({kToPress, times(7, 'D'), kWallToFlowers, kFlowersToDoor}),
        "", kSwallowed},
-      {"door, hard", kHard, script({kToPress, times(6, 'D'), kWallToFlowers, kFlowersToDoor}), "",
+      {"door, hard", kHard, turns({kToPress, times(6, 'D'), kWallToFlowers, kFlowersToDoor}), "",
        kSwallowed},
       {"wrong password, easy", kEasy, to_password(kEasy), "100", kWrong},
       {"wrong password, normal", kNormal, to_password(kNormal), "100", kWrong},
@@ -287,54 +261,54 @@ TEST_F(Case3Test, Failures) {
 }
 
 TEST_F(Case3Test, EasyCandySongPlacesThePoisonedCandyAndTheStone) {
-  ASSERT_FALSE(play(kEasy, script({kToCandy})));
+  ASSERT_FALSE(play(kEasy, turns({kToCandy})));
   EXPECT_EQ(con.screen(), event(kCandySong));
-  ASSERT_FALSE(play(kEasy, script({kToCandy, " "})));
-  std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), (Pos{3, 1}));
-  EXPECT_EQ(cell_on(screen, 8, 4), "糖");
-  EXPECT_EQ(cell_on(screen, 10, 1), "石");
-  EXPECT_EQ(glyph_color(con, "糖"), kRed);
-  EXPECT_EQ(glyph_color(con, "石"), kBrightBlue);
+  ASSERT_FALSE(play(kEasy, turns({kToCandy, " "})));
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.player(), (Pos{3, 1}));
+  EXPECT_EQ(grid.at(8, 4), "糖");
+  EXPECT_EQ(grid.at(10, 1), "石");
+  EXPECT_EQ(grid.color(8, 4), kRed);
+  EXPECT_EQ(grid.color(10, 1), kBrightBlue);
   // The sweet candy is gone: leaving (3, 1) shows floor there.
-  ASSERT_FALSE(play(kEasy, script({kToCandy, " ", "S"})));
-  EXPECT_EQ(cell_on(con.screen(), 3, 1), "  ");
+  ASSERT_FALSE(play(kEasy, turns({kToCandy, " ", "S"})));
+  EXPECT_EQ(Grid(con, kMap).at(3, 1), "  ");
 }
 
 TEST_F(Case3Test, EasyNeverArmsThePressCounter) {
-  ASSERT_FALSE(play(kEasy, script({kToPress, times(9, 'D')})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
-  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
+  ASSERT_FALSE(play(kEasy, turns({kToPress, times(9, 'D')})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 3}));
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
+  EXPECT_EQ(Grid(con, kMap).at(10, 1), "  ");
 }
 
 TEST_F(Case3Test, SeventhPressOpensTheWallAndCarriesThePlayerIn) {
   // The D that arrives on (1, 3) is not counted: the counter is armed at
   // the end of that turn. Six presses against the wall leave it standing.
-  ASSERT_FALSE(play(kNormal, script({kToPress, times(6, 'D')})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
-  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
-  ASSERT_FALSE(play(kNormal, script({kToPress, times(7, 'D')})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
-  EXPECT_EQ(cell_on(con.screen(), 10, 1), "怪");
-  EXPECT_EQ(glyph_color(con, "怪"), kBrightBlue);
+  ASSERT_FALSE(play(kNormal, turns({kToPress, times(6, 'D')})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 3}));
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
+  EXPECT_EQ(Grid(con, kMap).at(10, 1), "  ");
+  ASSERT_FALSE(play(kNormal, turns({kToPress, times(7, 'D')})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
+  EXPECT_EQ(Grid(con, kMap).at(10, 1), "怪");
+  EXPECT_EQ(Grid(con, kMap).color(10, 1), kBrightBlue);  // 怪
   // Back on (1, 3) the wall stays open.
-  ASSERT_FALSE(play(kNormal, script({kToPress, times(7, 'D'), "A"})));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "  ");
+  ASSERT_FALSE(play(kNormal, turns({kToPress, times(7, 'D'), "A"})));
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "  ");
 }
 
 TEST_F(Case3Test, PressesCountWhereverThePlayerStands) {
   // Armed on (1, 3), then three times left and right again (three presses
   // that move), then four against the wall: the seventh goes through.
-  ASSERT_FALSE(play(kNormal, script({kToPress, "ADADAD", "DDD"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
-  ASSERT_FALSE(play(kNormal, script({kToPress, "ADADAD", "DDDD"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
+  ASSERT_FALSE(play(kNormal, turns({kToPress, "ADADAD", "DDD"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 3}));
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
+  ASSERT_FALSE(play(kNormal, turns({kToPress, "ADADAD", "DDDD"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
   // D held with A counts too: the D of a turn that goes right and back.
   ASSERT_FALSE(play(kNormal, {"D", "D", "DA", "DA", "DA", "D", "D", "D", "D"}));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
 }
 
 TEST_F(Case3Test, HardNeedsThePressTargetOfItsDraw) {
@@ -344,11 +318,11 @@ TEST_F(Case3Test, HardNeedsThePressTargetOfItsDraw) {
     // A draw counts modulo 9.
     const int draw = 9 * 100 + target - 1;
     queue_draws({kFourFlowers, draw, kFourFlowers, draw});
-    ASSERT_FALSE(play(kHard, script({kToPress, times(target - 1, 'D')})));
-    EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
-    ASSERT_FALSE(play(kHard, script({kToPress, times(target, 'D')})));
-    EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
-    EXPECT_EQ(cell_on(con.screen(), 10, 1), "怪");
+    ASSERT_FALSE(play(kHard, turns({kToPress, times(target - 1, 'D')})));
+    EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
+    ASSERT_FALSE(play(kHard, turns({kToPress, times(target, 'D')})));
+    EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
+    EXPECT_EQ(Grid(con, kMap).at(10, 1), "怪");
   }
 }
 
@@ -369,60 +343,60 @@ TEST_F(Case3Test, FlowersChangeTheHintFromTheNextTurnOn) {
         std::string(kToPress) + times(presses, 'D') + std::string(kWallToFlowers);
     // Up to the flowers, the note.
     queue_draws({kFourFlowers, kSixPresses});
-    ASSERT_FALSE(play(tc.difficulty, script({to_flowers.substr(0, to_flowers.size() - 1)})));
+    ASSERT_FALSE(play(tc.difficulty, turns({to_flowers.substr(0, to_flowers.size() - 1)})));
     EXPECT_TRUE(con.screen().starts_with(std::string(kNote) + "\n\n墙"));
     queue_draws({kFourFlowers, kSixPresses});
-    ASSERT_FALSE(play(tc.difficulty, script({to_flowers})));
-    EXPECT_EQ(player_on(con.screen()), (Pos{6, 10}));
+    ASSERT_FALSE(play(tc.difficulty, turns({to_flowers})));
+    EXPECT_EQ(Grid(con, kMap).player(), (Pos{6, 10}));
     EXPECT_TRUE(con.screen().starts_with(tc.hint + "\n\n墙"));
     EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
     // Leaving the flowers keeps it; the flowers stay.
     queue_draws({kFourFlowers, kSixPresses});
-    ASSERT_FALSE(play(tc.difficulty, script({to_flowers, "A"})));
+    ASSERT_FALSE(play(tc.difficulty, turns({to_flowers, "A"})));
     EXPECT_TRUE(con.screen().starts_with(tc.hint + "\n\n墙"));
-    EXPECT_EQ(cell_on(con.screen(), 6, 10), "花");
+    EXPECT_EQ(Grid(con, kMap).at(6, 10), "花");
   }
   // Easy shows three flowers too.
   start_game();
-  ASSERT_FALSE(play(kEasy, script({kEasyToFlowers})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{6, 10}));
+  ASSERT_FALSE(play(kEasy, turns({kEasyToFlowers})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{6, 10}));
   EXPECT_TRUE(con.screen().starts_with(std::string(kThreeFlowers) + "\n\n墙"));
 }
 
 TEST_F(Case3Test, CtrlZLeavesAndTheNextEntryStartsAfresh) {
   // Three presses counted, then Ctrl+Z: nothing shown, nothing changed.
-  ASSERT_TRUE(play(kNormal, script({kToPress, "DDD", "^Z"})));
+  ASSERT_TRUE(play(kNormal, turns({kToPress, "DDD", "^Z"})));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 2);
   EXPECT_EQ(saved(), "");
   // Four more on the next entry do not reach seven: the counter starts
   // unarmed, and must be armed on (1, 3) again.
-  ASSERT_FALSE(play(kNormal, script({kToPress, "DDDD"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 3}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
+  ASSERT_FALSE(play(kNormal, turns({kToPress, "DDDD"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 3}));
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
   // On hard the next entry draws a new press target.
   queue_draws({kFourFlowers, kSixPresses, kFourFlowers, 1});
-  ASSERT_TRUE(play(kHard, script({kToPress, "^Z"})));
-  ASSERT_FALSE(play(kHard, script({kToPress, "DD"})));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 4}));
+  ASSERT_TRUE(play(kHard, turns({kToPress, "^Z"})));
+  ASSERT_FALSE(play(kHard, turns({kToPress, "DD"})));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
 }
 
 TEST_F(Case3Test, CtrlZAfterTheMapChangedBringsBackTheInitialMap) {
   // Easy: the candy eaten (the poisoned one placed, the stone shown), then
   // Ctrl+Z. The next entry has the sweet candy back and neither of the two.
-  ASSERT_TRUE(play(kEasy, script({kToCandy, " ", "^Z"})));
+  ASSERT_TRUE(play(kEasy, turns({kToCandy, " ", "^Z"})));
   ASSERT_FALSE(play(kEasy, {}));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
-  EXPECT_EQ(cell_on(con.screen(), 3, 1), "糖");
-  EXPECT_EQ(glyph_color(con, "糖"), kBrightRed);
-  EXPECT_EQ(cell_on(con.screen(), 8, 4), "  ");
-  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));
+  EXPECT_EQ(Grid(con, kMap).at(3, 1), "糖");
+  EXPECT_EQ(Grid(con, kMap).color(3, 1), kBrightRed);
+  EXPECT_EQ(Grid(con, kMap).at(8, 4), "  ");
+  EXPECT_EQ(Grid(con, kMap).at(10, 1), "  ");
   // Normal: the hidden wall opened and the monster shown, then Ctrl+Z. The
   // next entry has the wall standing and no monster.
-  ASSERT_TRUE(play(kNormal, script({kToPress, times(7, 'D'), "^Z"})));
+  ASSERT_TRUE(play(kNormal, turns({kToPress, times(7, 'D'), "^Z"})));
   ASSERT_FALSE(play(kNormal, {}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 4), "墙");
-  EXPECT_EQ(cell_on(con.screen(), 10, 1), "  ");
+  EXPECT_EQ(Grid(con, kMap).at(1, 4), "墙");
+  EXPECT_EQ(Grid(con, kMap).at(10, 1), "  ");
   EXPECT_EQ(cs[1], 2);
   EXPECT_EQ(saved(), "");
 }
@@ -531,7 +505,7 @@ TEST_F(Case3Test, LevelSelectDigitSixOpensIt) {
   EXPECT_FALSE(run(ch_case1, con));  // at the level's first key wait
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第三关:我的密码!\n当前难度:普通模式\n"));
   EXPECT_TRUE(con.screen().starts_with(std::string(kNote) + "\n\n墙"));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));
 }
 
 }  // namespace

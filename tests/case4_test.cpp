@@ -61,42 +61,18 @@ constexpr std::string_view kNormalFirst =
     "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n"
     "刺刺刺刺刺刺刺刺刺刺刺刺刺刺刺\n";
 
-// The 15 rows of the grid on a turn's screen (its last 15 lines), each split
-// into its 15 cells.
-std::vector<std::vector<std::string>> grid_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::vector<std::vector<std::string>> grid;
-  for (std::size_t r = lines.size() < 15 ? 0 : lines.size() - 15; r < lines.size(); ++r) {
-    std::vector<std::string> cells;
-    const std::string& line = lines[r];
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t width = line[i] == ' ' ? 2 : 3;
-      cells.push_back(line.substr(i, width));
-      i += width;
-    }
-    grid.push_back(cells);
-  }
-  return grid;
-}
+constexpr MapSize kMap{15, 15};
 
-Pos player_of(const std::string& screen) {
-  auto grid = grid_of(screen);
-  for (std::size_t r = 0; r < grid.size(); ++r) {
-    for (std::size_t c = 0; c < grid[r].size(); ++c) {
-      if (grid[r][c] == "我") return {static_cast<int>(r), static_cast<int>(c)};
-    }
-  }
-  return {-1, -1};
-}
+// The grid on a turn's screen: its last 15 rows.
+Grid grid_of(const ScriptedConsole::Picture& shown) { return Grid(shown, kMap); }
+Pos player_of(const ScriptedConsole::Picture& shown) { return grid_of(shown).player(); }
 
 // The rows drawn as spikes, top to bottom.
-std::vector<int> spike_rows(const std::string& screen) {
+std::vector<int> spike_rows(const ScriptedConsole::Picture& shown) {
   std::vector<int> rows;
-  auto grid = grid_of(screen);
-  for (std::size_t r = 0; r < grid.size(); ++r) {
-    if (grid[r] == std::vector<std::string>(15, "刺")) rows.push_back(static_cast<int>(r));
+  Grid grid = grid_of(shown);
+  for (int r = 0; r < kMap.rows; ++r) {
+    if (grid.row(r) == std::vector<std::string>(15, "刺")) rows.push_back(r);
   }
   return rows;
 }
@@ -148,11 +124,12 @@ TEST_F(Case4Test, FirstScreenOnEachDifficulty) {
   for (const Case& tc : cases) {
     SCOPED_TRACE("difficulty " + std::to_string(tc.difficulty));
     EXPECT_EQ(after(tc.difficulty, {}), tc.screen);
-    EXPECT_EQ(glyph_color(con, "刺"), kGrey);
-    EXPECT_EQ(glyph_color(con, "墙"), kBrightMagenta);
-    EXPECT_EQ(glyph_color(con, "门"), kBrightBlue);
-    EXPECT_EQ(glyph_color(con, "我"), kPlain);
-    EXPECT_EQ(glyph_color(con, "电"), kBrightGreen);
+    Grid grid(con, kMap);
+    EXPECT_EQ(grid.color(0, 0), kGrey);           // 刺
+    EXPECT_EQ(grid.color(7, 0), kBrightMagenta);  // 墙
+    EXPECT_EQ(grid.color(7, 1), kBrightBlue);     // 门
+    EXPECT_EQ(grid.color(7, 9), kPlain);          // 我
+    EXPECT_EQ(grid.color(7, 11), kBrightGreen);   // 电
     // No reset before the wait: the bottom spikes' grey is still set.
     EXPECT_EQ(con.color(), kGrey);
   }
@@ -270,7 +247,7 @@ TEST_P(Case4FailTest, SpikesCatchThePlayer) {
   // On the turn that ends it, the player is under the spikes.
   std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(player_of(shown[shown.size() - 2]), (Pos{-1, -1}));
+  EXPECT_EQ(player_of(con.pictures()[shown.size() - 2]), (Pos{-1, -1}));
   EXPECT_EQ(cs[1], 3);
   EXPECT_EQ(coin, 30);
   EXPECT_EQ(ac[0], tc.ac0);
@@ -283,12 +260,14 @@ INSTANTIATE_TEST_SUITE_P(Case4, Case4FailTest, ::testing::ValuesIn(kFailures),
 TEST_F(Case4Test, StandingStillTheSpikesCloseOneRowEachSidePerTurn) {
   // Easy: after six waits only row 7 is free; the seventh brings the end.
   std::string screen = after(kEasy, {" ", " ", " ", " ", " ", " "});
-  EXPECT_EQ(spike_rows(screen), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}));
-  EXPECT_EQ(player_of(screen), (Pos{7, 9}));
+  EXPECT_EQ(spike_rows(con.picture()),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{7, 9}));
   EXPECT_EQ(after(kEasy, {" ", " ", " ", " ", " ", " ", " "}), kFailure);
   // Normal starts a row further in on each side and ends a wait sooner.
   screen = after(kNormal, {" ", " ", " ", " ", " "});
-  EXPECT_EQ(spike_rows(screen), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(spike_rows(con.picture()),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14}));
   EXPECT_EQ(after(kNormal, {" ", " ", " ", " ", " ", " "}), kFailure);
 }
 
@@ -296,7 +275,7 @@ TEST_F(Case4Test, HardPassThroughDrawsThePlayerAsSpikes) {
   EXPECT_FALSE(play(kHard, {"D", "D", "W", "W", "W"}));
   std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 2u);
-  const std::string& last_turn = shown[shown.size() - 2];
+  const ScriptedConsole::Picture last_turn = con.pictures()[shown.size() - 2];
   EXPECT_EQ(player_of(last_turn), (Pos{-1, -1}));
   EXPECT_EQ(spike_rows(last_turn), (std::vector<int>{0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14}));
 }
@@ -331,7 +310,7 @@ TEST_F(Case4Test, NormalHintsByPriority) {
     std::string screen = after(kNormal, tc.waits);
     // The hint lines stand right above the grid, with no empty line.
     EXPECT_EQ(hint_of(screen), tc.hint);
-    EXPECT_EQ(player_of(screen), tc.player);
+    EXPECT_EQ(player_of(con.picture()), tc.player);
     if (tc.hint != "\n") {
       EXPECT_EQ(con.screen_spans().front().color, kBrightGreen);
       EXPECT_EQ(con.screen_spans().front().text, tc.hint);
@@ -341,8 +320,8 @@ TEST_F(Case4Test, NormalHintsByPriority) {
 
 TEST_F(Case4Test, NiugeStepsOutOfTheTelevisionOnKeyTwo) {
   std::string screen = after(kNormal, {"D", "D", "E", "2"});
-  EXPECT_EQ(grid_of(screen)[7][10], "钮");
-  EXPECT_EQ(glyph_color(con, "钮"), kGreen);
+  EXPECT_EQ(grid_of(con.picture()).at(7, 10), "钮");
+  EXPECT_EQ(Grid(con, kMap).color(7, 10), kGreen);
   EXPECT_EQ(ac[0], 1);
 }
 
@@ -364,7 +343,7 @@ TEST_F(Case4Test, KeyTwoWaitsForTheTelevisionAndForNormal) {
     fresh();
     std::string screen = after(tc.difficulty, tc.waits);
     EXPECT_EQ(hint_of(screen), tc.hint);
-    EXPECT_EQ(grid_of(screen)[7][10], "  ");
+    EXPECT_EQ(grid_of(con.picture()).at(7, 10), "  ");
   }
 }
 
@@ -372,7 +351,7 @@ TEST_F(Case4Test, StoppedSpikesHideTheStatementAndItsAchievement) {
   // The code first, then the television turned on: the stopped spikes' line
   // comes first, so the statement is never shown and nothing is earned.
   std::string screen = after(kEasy, {"1", "1", "3", "D", "DE", " "});
-  EXPECT_EQ(player_of(screen), (Pos{7, 11}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{7, 11}));
   EXPECT_EQ(hint_of(screen), kStoppedHint);
   EXPECT_EQ(ac[0], 0);
 }
@@ -413,7 +392,7 @@ TEST_F(Case4Test, EasyCodeOneOneThreeInOrderStopsTheSpikes) {
     std::vector<int> expected;
     for (int r = 0; r <= tc.top; ++r) expected.push_back(r);
     for (int r = 14 - tc.top; r <= 14; ++r) expected.push_back(r);
-    EXPECT_EQ(spike_rows(screen), expected);
+    EXPECT_EQ(spike_rows(con.picture()), expected);
     EXPECT_EQ(hint_of(screen), tc.top < 6 ? std::string(kStoppedHint) : "\n");
   }
 }
@@ -424,7 +403,7 @@ TEST_F(Case4Test, StoppedSpikesHintGoesWhenThePlayerWalksIntoThem) {
   std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(hint_of(shown[shown.size() - 3]), kStoppedHint);
-  EXPECT_EQ(player_of(shown[shown.size() - 3]), (Pos{3, 9}));
+  EXPECT_EQ(player_of(con.pictures()[shown.size() - 3]), (Pos{3, 9}));
   EXPECT_EQ(hint_of(shown[shown.size() - 2]), "\n");
   EXPECT_EQ(con.screen(), kFailure);
 }
@@ -434,21 +413,21 @@ TEST_F(Case4Test, EasyDigitTypedWithAMoveCountsInTheSameTurn) {
   EXPECT_EQ(hint_of(screen), "\n");
   screen = after(kEasy, {"A1", "A1", "A3"});
   EXPECT_EQ(hint_of(screen), kStoppedHint);
-  EXPECT_EQ(player_of(screen), (Pos{7, 6}));
-  EXPECT_EQ(spike_rows(screen), (std::vector<int>{0, 1, 2, 12, 13, 14}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{7, 6}));
+  EXPECT_EQ(spike_rows(con.picture()), (std::vector<int>{0, 1, 2, 12, 13, 14}));
 }
 
 TEST_F(Case4Test, ColumnsEndAtOneAndThirteenAndAIsReadBeforeD) {
   std::string screen = after(kEasy, {"D", "D", "D", "D", "D"});
-  EXPECT_EQ(player_of(screen), (Pos{7, 13}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{7, 13}));
   // At the right edge A goes left first, so D brings the player back.
   screen = after(kEasy, {"D", "D", "D", "D", "AD"});
-  EXPECT_EQ(player_of(screen), (Pos{7, 13}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{7, 13}));
   // In a row without the door, the left edge holds too.
   screen = after(kEasy, {"1", "1", "3", "W", "A", "A", "A", "A", "A", "A", "A", "A", "A"});
-  EXPECT_EQ(player_of(screen), (Pos{6, 1}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{6, 1}));
   screen = after(kEasy, {"1", "1", "3", "W", "A", "A", "A", "A", "A", "A", "A", "A", "AD"});
-  EXPECT_EQ(player_of(screen), (Pos{6, 2}));
+  EXPECT_EQ(player_of(con.picture()), (Pos{6, 2}));
 }
 
 TEST_F(Case4Test, CtrlZIsReadBeforeTheLevelsKeys) {

@@ -41,26 +41,11 @@ constexpr std::string_view kGunLine =
     "看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!";
 constexpr std::string_view kAchievementLine = "恭喜解锁成就:[极限拉扯I]";
 
-// Key sets of a game, one a turn: each letter of a walk is a key of its own,
-// "." a turn with no move (the space bar, which nothing polls); a part in
-// brackets is one set of keys held together: "[DW]", "[^D]".
-std::vector<std::string> script(std::initializer_list<std::string_view> parts) {
-  std::vector<std::string> waits;
-  for (std::string_view part : parts) {
-    if (!part.empty() && part.front() == '[') {
-      waits.emplace_back(part.substr(1, part.size() - 2));
-      continue;
-    }
-    for (char key : part) waits.emplace_back(key == '.' ? std::string(" ") : std::string(1, key));
-  }
-  return waits;
-}
-
 // The hard way out, from (5, 10) with the monster just awake: east by rows 3
 // and 4, then along row 2, where the monster breaks the walls, to (2, 27) beside the broken wall
 // below the door; D and W held together then take the player to (2, 28) and
 // on to the door in one turn, ahead of the monster.
-const std::vector<std::string> kHardWay = script(
+const std::vector<std::string> kHardWay = turns(
     {"DDW", "[DW]", "D", "[DS]", "D", "[DW]", "[DW]", "[DW]", "D", "[DS]", "DDSDDSDDSDD", "[DW]"});
 
 std::string repeat(std::string_view text, int n) {
@@ -77,24 +62,10 @@ std::vector<std::string> lines_of(const std::string& screen) {
   return lines;
 }
 
-// A turn's screen ends with the grid: its last ten lines, thirty cells each
-// (two blanks, "??" or one glyph).
-using Grid = std::vector<std::vector<std::string>>;
-Grid grid_of(const std::string& screen) {
-  std::vector<std::string> lines = lines_of(screen);
-  Grid grid;
-  for (std::size_t r = lines.size() < 10 ? 0 : lines.size() - 10; r < lines.size(); ++r) {
-    const std::string& line = lines[r];
-    std::vector<std::string> cells;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t width = line[i] == ' ' || line[i] == '?' ? 2 : 3;
-      cells.push_back(line.substr(i, width));
-      i += width;
-    }
-    grid.push_back(cells);
-  }
-  return grid;
-}
+constexpr MapSize kMap{10, 30};
+
+// A turn's screen ends with the grid: its last ten rows.
+Grid grid_of(const ScriptedConsole::Picture& shown) { return Grid(shown, kMap); }
 // The lines above the grid.
 std::string header_of(const std::string& screen) {
   std::vector<std::string> lines = lines_of(screen);
@@ -102,39 +73,33 @@ std::string header_of(const std::string& screen) {
   for (std::size_t i = 0; i + 10 < lines.size(); ++i) header += lines[i] + "\n";
   return header;
 }
-std::string at(const std::string& screen, int row, int col) {
-  return grid_of(screen).at(row).at(col);
+std::string at(const ScriptedConsole::Picture& shown, int row, int col) {
+  return grid_of(shown).at(row, col);
 }
-std::vector<Pos> all_of(const std::string& screen, std::string_view glyph) {
-  std::vector<Pos> found;
-  Grid grid = grid_of(screen);
-  for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
-    for (int c = 0; c < static_cast<int>(grid[r].size()); ++c) {
-      if (grid[r][c] == glyph) found.push_back({r, c});
-    }
-  }
-  return found;
+std::vector<Pos> all_of(const ScriptedConsole::Picture& shown, std::string_view glyph) {
+  return grid_of(shown).all(glyph);
 }
-Pos one_of(const std::string& screen, std::string_view glyph) {
-  std::vector<Pos> found = all_of(screen, glyph);
+Pos one_of(const ScriptedConsole::Picture& shown, std::string_view glyph) {
+  std::vector<Pos> found = all_of(shown, glyph);
   return found.size() == 1 ? found[0] : Pos{-1, -1};
 }
-Pos player(const std::string& screen) { return one_of(screen, "我"); }
-Pos monster(const std::string& screen) { return one_of(screen, "怪"); }
+Pos player(const ScriptedConsole::Picture& shown) { return one_of(shown, "我"); }
+Pos monster(const ScriptedConsole::Picture& shown) { return one_of(shown, "怪"); }
 
 // The cells drawn, not fogged, are exactly rows top..bottom, columns
-// left..right.
-::testing::AssertionResult window_is(const std::string& screen, int top, int bottom, int left,
-                                     int right) {
-  Grid grid = grid_of(screen);
-  if (grid.size() != 10) return ::testing::AssertionFailure() << "no grid of ten rows";
+// left..right, on a grid drawn whole.
+::testing::AssertionResult window_is(const ScriptedConsole::Picture& shown, int top, int bottom,
+                                     int left, int right) {
+  Grid grid = grid_of(shown);
+  if (!grid.shown()) return ::testing::AssertionFailure() << "no grid of ten rows";
   for (int r = 0; r < 10; ++r) {
-    if (grid[r].size() != 30)
-      return ::testing::AssertionFailure() << "row " << r << " has " << grid[r].size();
+    if (grid.columns(r) != 60)
+      return ::testing::AssertionFailure()
+             << "row " << r << " has " << grid.columns(r) << " columns";
     for (int c = 0; c < 30; ++c) {
       bool inside = r >= top && r <= bottom && c >= left && c <= right;
-      if (inside == (grid[r][c] == "??")) {
-        return ::testing::AssertionFailure() << "(" << r << ", " << c << ") is " << grid[r][c];
+      if (inside == (grid.at(r, c) == "??")) {
+        return ::testing::AssertionFailure() << "(" << r << ", " << c << ") is " << grid.at(r, c);
       }
     }
   }
@@ -154,7 +119,7 @@ class Case5Test : public LevelTest {
     return play_level(case5, difficulty, waits);
   }
   bool play(int difficulty, std::initializer_list<std::string_view> parts) {
-    return play(difficulty, script(parts));
+    return play(difficulty, turns(parts));
   }
   std::string screen() const { return con.screen(); }
 };
@@ -172,13 +137,13 @@ TEST_F(Case5Test, IntroWhileInProgressWithStoriesOn) {
                              "你只能看到以自己为中心一定范围内的路况 你只能尽可能快地离开了...") +
                           "\n按任意键继续游戏\n");
   ASSERT_FALSE(play(kNormal, {"."}));
-  EXPECT_EQ(player(screen()), (Pos{1, 1}));
+  EXPECT_EQ(player(con.picture()), (Pos{1, 1}));
 
   // A passed level never shows it.
   cs[1] = 5;
   ASSERT_FALSE(play(kNormal, {}));
   EXPECT_EQ(con.screens().size(), 3u);  // the console's first, the entry's clear, the first turn
-  EXPECT_EQ(player(screen()), (Pos{1, 1}));
+  EXPECT_EQ(player(con.picture()), (Pos{1, 1}));
 }
 
 TEST_F(Case5Test, FirstScreenShowsOnlyTheBlockAroundTheStart) {
@@ -187,9 +152,10 @@ TEST_F(Case5Test, FirstScreenShowsOnlyTheBlockAroundTheStart) {
       "墙墙墙" + fog(27) + "\n" + "墙我  " + fog(27) + "\n" + "墙  墙" + fog(27) + "\n";
   for (int r = 3; r < 10; ++r) expected += fog(30) + "\n";
   EXPECT_EQ(screen(), expected);
-  EXPECT_EQ(glyph_color(con, "??"), kGrey);
-  EXPECT_EQ(glyph_color(con, "墙"), kBrightGreen);
-  EXPECT_EQ(glyph_color(con, "我"), kPlain);
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.color(0, 3), kGrey);         // ??
+  EXPECT_EQ(grid.color(0, 0), kBrightGreen);  // 墙
+  EXPECT_EQ(grid.color(1, 1), kPlain);        // 我
   // No colour reset before the key wait: the last fog cell's grey stays.
   EXPECT_EQ(con.color(), kGrey);
 }
@@ -210,36 +176,36 @@ TEST_F(Case5Test, ReturningPlayerLineEveryTurnOnceTheGunIsBought) {
 TEST_F(Case5Test, FlashlightWidensTheViewAndPlacesTheKey) {
   // Easy: down column 1; the false wall at (7, 1) looks like a wall.
   ASSERT_FALSE(play(kEasy, {"SSSSS"}));
-  EXPECT_EQ(at(screen(), 7, 1), "墙");
-  EXPECT_EQ(player(screen()), (Pos{6, 1}));
+  EXPECT_EQ(at(con.picture(), 7, 1), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{6, 1}));
   ASSERT_FALSE(play(kEasy, {"SSSSSS"}));
-  EXPECT_EQ(player(screen()), (Pos{7, 1}));
-  EXPECT_EQ(at(screen(), 8, 1), "电");
-  EXPECT_EQ(glyph_color(con, "电"), kBrightRed);
-  EXPECT_TRUE(window_is(screen(), 6, 8, 0, 2));
+  EXPECT_EQ(player(con.picture()), (Pos{7, 1}));
+  EXPECT_EQ(at(con.picture(), 8, 1), "电");
+  EXPECT_EQ(Grid(con, kMap).color(8, 1), kBrightRed);  // 电
+  EXPECT_TRUE(window_is(con.picture(), 6, 8, 0, 2));
 
   // Taking it: the next drawing shows a 7 × 7 window and the flashlight line.
   ASSERT_FALSE(play(kEasy, {kToFlashlight}));
   EXPECT_EQ(header_of(screen()), std::string(kFlashlightLine) + "\n");
   EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
-  EXPECT_TRUE(window_is(screen(), 5, 9, 0, 4));
+  EXPECT_TRUE(window_is(con.picture(), 5, 9, 0, 4));
 
   // The key now lies at (1, 10).
   ASSERT_FALSE(play(kEasy, {kToFlashlight, kFlashlightToKey.substr(0, 13)}));
-  EXPECT_EQ(player(screen()), (Pos{1, 7}));
-  EXPECT_EQ(at(screen(), 1, 10), "钥");
-  EXPECT_EQ(glyph_color(con, "钥"), kYellow);
-  EXPECT_TRUE(window_is(screen(), 0, 4, 4, 10));
+  EXPECT_EQ(player(con.picture()), (Pos{1, 7}));
+  EXPECT_EQ(at(con.picture(), 1, 10), "钥");
+  EXPECT_EQ(Grid(con, kMap).color(1, 10), kYellow);  // 钥
+  EXPECT_TRUE(window_is(con.picture(), 0, 4, 4, 10));
 
   // Taking the key: the key lines in yellow from the next turn on, and the
   // view stays at 7 × 7.
   ASSERT_FALSE(play(kEasy, {kToFlashlight, kFlashlightToKey}));
   EXPECT_EQ(header_of(screen()), std::string(kKeyLines) + "\n");
   EXPECT_EQ(con.screen_spans().front().color, kYellow);
-  EXPECT_TRUE(window_is(screen(), 0, 4, 7, 13));
+  EXPECT_TRUE(window_is(con.picture(), 0, 4, 7, 13));
   ASSERT_FALSE(play(kEasy, {kToFlashlight, kFlashlightToKey, "AAA"}));
   EXPECT_EQ(header_of(screen()), std::string(kKeyLines) + "\n");
-  EXPECT_EQ(at(screen(), 1, 10), "  ");
+  EXPECT_EQ(at(con.picture(), 1, 10), "  ");
 }
 
 TEST_F(Case5Test, KeyOpensTheWallBelowTheDoorOnEasyAndNormal) {
@@ -248,61 +214,61 @@ TEST_F(Case5Test, KeyOpensTheWallBelowTheDoorOnEasyAndNormal) {
   for (int difficulty : {kEasy, kNormal}) {
     SCOPED_TRACE(difficulty);
     ASSERT_FALSE(play(difficulty, {kToFlashlight, kFlashlightToKey, to_26}));
-    EXPECT_EQ(player(screen()), (Pos{3, 26}));
-    EXPECT_EQ(at(screen(), 2, 28), "  ");
-    EXPECT_EQ(at(screen(), 1, 28), "门");
-    EXPECT_EQ(glyph_color(con, "门"), kBrightBlue);
+    EXPECT_EQ(player(con.picture()), (Pos{3, 26}));
+    EXPECT_EQ(at(con.picture(), 2, 28), "  ");
+    EXPECT_EQ(at(con.picture(), 1, 28), "门");
+    EXPECT_EQ(Grid(con, kMap).color(1, 28), kBrightBlue);  // 门
   }
   // Without the key it stands: the same way from (4, 10), no flashlight, to
   // (3, 27).
   ASSERT_FALSE(play(kEasy, {kToColumn10, to_26.substr(9), "D"}));
-  EXPECT_EQ(player(screen()), (Pos{3, 27}));
-  EXPECT_EQ(at(screen(), 2, 28), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{3, 27}));
+  EXPECT_EQ(at(con.picture(), 2, 28), "墙");
 }
 
 TEST_F(Case5Test, NormalTrapClosesThePassageBackToTheFlashlight) {
   // Normal: (8, 3) turns (8, 2) into a wall; A there no longer moves.
   ASSERT_FALSE(play(kNormal, {kToTrap}));
-  EXPECT_EQ(player(screen()), (Pos{8, 3}));
-  EXPECT_EQ(at(screen(), 8, 2), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{8, 3}));
+  EXPECT_EQ(at(con.picture(), 8, 2), "墙");
   ASSERT_FALSE(play(kNormal, {kToTrap, "A"}));
-  EXPECT_EQ(player(screen()), (Pos{8, 3}));
+  EXPECT_EQ(player(con.picture()), (Pos{8, 3}));
   // The false wall is then the way to the flashlight.
   ASSERT_FALSE(play(kNormal, {kToTrap, "A", kTrapToFlashlight}));
   EXPECT_EQ(header_of(screen()), std::string(kFlashlightLine) + "\n");
-  EXPECT_EQ(player(screen()), (Pos{8, 1}));
-  EXPECT_EQ(at(screen(), 8, 2), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{8, 1}));
+  EXPECT_EQ(at(con.picture(), 8, 2), "墙");
 
   // Easy and hard have no trap.
   for (int difficulty : {kEasy, kHard}) {
     SCOPED_TRACE(difficulty);
     ASSERT_FALSE(play(difficulty, {kToTrap, "A"}));
-    EXPECT_EQ(player(screen()), (Pos{8, 2}));
+    EXPECT_EQ(player(con.picture()), (Pos{8, 2}));
   }
 }
 
 TEST_F(Case5Test, HardHasNoFlashlightAndTheKeyInTheWakeUpZone) {
   ASSERT_FALSE(play(kHard, {"SSSSSS"}));
-  EXPECT_EQ(at(screen(), 8, 1), "  ");
+  EXPECT_EQ(at(con.picture(), 8, 1), "  ");
   ASSERT_FALSE(play(kHard, {kToFlashlight}));
   EXPECT_EQ(header_of(screen()), "");
-  EXPECT_TRUE(window_is(screen(), 7, 9, 0, 2));
+  EXPECT_TRUE(window_is(con.picture(), 7, 9, 0, 2));
   ASSERT_FALSE(play(kHard, {kToColumn10}));
-  EXPECT_EQ(at(screen(), 5, 10), "钥");
+  EXPECT_EQ(at(con.picture(), 5, 10), "钥");
   // Taking the key wakes the monster: its line comes first, the view is
   // 11 × 11, and the key opened nothing.
   ASSERT_FALSE(play(kHard, {kToColumn10, kWake}));
   EXPECT_EQ(header_of(screen()), std::string(kMonsterLine) + "\n");
-  EXPECT_TRUE(window_is(screen(), 0, 9, 5, 15));
+  EXPECT_TRUE(window_is(con.picture(), 0, 9, 5, 15));
   ASSERT_FALSE(play(kHard, {kToColumn10, kWake, kMonsterBelowDoor.substr(0, 22)}));
-  EXPECT_EQ(player(screen()), (Pos{2, 23}));
-  EXPECT_EQ(at(screen(), 2, 28), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{2, 23}));
+  EXPECT_EQ(at(con.picture(), 2, 28), "墙");
 }
 
 TEST_F(Case5Test, WakeUpZoneIsColumn10FromRow5Down) {
   // (4, 10) is outside the zone: the monster sleeps on.
   ASSERT_FALSE(play(kEasy, {kToColumn10, "W"}));
-  EXPECT_EQ(player(screen()), (Pos{3, 10}));
+  EXPECT_EQ(player(con.picture()), (Pos{3, 10}));
   EXPECT_EQ(header_of(screen()), "");
   ASSERT_FALSE(play(kEasy, {kToColumn10, "."}));
   EXPECT_EQ(header_of(screen()), "");
@@ -311,14 +277,14 @@ TEST_F(Case5Test, WakeUpZoneIsColumn10FromRow5Down) {
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake}));
   EXPECT_EQ(header_of(screen()), std::string(kMonsterLine) + "\n");
   EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
-  EXPECT_TRUE(window_is(screen(), 0, 9, 5, 15));
-  EXPECT_EQ(monster(screen()), (Pos{8, 10}));
-  EXPECT_EQ(glyph_color(con, "怪"), kPlain);
+  EXPECT_TRUE(window_is(con.picture(), 0, 9, 5, 15));
+  EXPECT_EQ(monster(con.picture()), (Pos{8, 10}));
+  EXPECT_EQ(Grid(con, kMap).color(8, 10), kPlain);  // 怪
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, "."}));
-  EXPECT_EQ(monster(screen()), (Pos{6, 10}));
+  EXPECT_EQ(monster(con.picture()), (Pos{6, 10}));
   // It went straight up and left floor behind.
-  EXPECT_EQ(at(screen(), 7, 10), "  ");
-  EXPECT_EQ(at(screen(), 8, 10), "  ");
+  EXPECT_EQ(at(con.picture(), 7, 10), "  ");
+  EXPECT_EQ(at(con.picture(), 8, 10), "  ");
 }
 
 // The monster's moves: two cells a turn, rows first, through walls, the
@@ -327,15 +293,15 @@ TEST_F(Case5Test, MonsterGoesThroughWallsRowsFirst) {
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, "DS"}));
   // The player (6, 10) is on the monster's row: it turned right, through
   // the wall (6, 11), onto (6, 12).
-  EXPECT_EQ(player(screen()), (Pos{6, 10}));
-  EXPECT_EQ(monster(screen()), (Pos{6, 12}));
-  EXPECT_EQ(at(screen(), 6, 11), "  ");
+  EXPECT_EQ(player(con.picture()), (Pos{6, 10}));
+  EXPECT_EQ(monster(con.picture()), (Pos{6, 12}));
+  EXPECT_EQ(at(con.picture(), 6, 11), "  ");
   // A player who steps onto the monster is not caught; it goes on to the
   // right from there, through the wall (4, 11).
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, "WAD"}));
-  EXPECT_EQ(player(screen()), (Pos{4, 10}));
-  EXPECT_EQ(monster(screen()), (Pos{4, 12}));
-  EXPECT_EQ(at(screen(), 4, 11), "  ");
+  EXPECT_EQ(player(con.picture()), (Pos{4, 10}));
+  EXPECT_EQ(monster(con.picture()), (Pos{4, 12}));
+  EXPECT_EQ(at(con.picture(), 4, 11), "  ");
 }
 
 TEST_F(Case5Test, LeavingWithCtrlZAndComingBackStartsAfresh) {
@@ -345,13 +311,13 @@ TEST_F(Case5Test, LeavingWithCtrlZAndComingBackStartsAfresh) {
   EXPECT_EQ(saved(), "");
   ASSERT_FALSE(play(kEasy, {kToColumn10}));
   EXPECT_EQ(header_of(screen()), "");
-  EXPECT_EQ(at(screen(), 5, 10), "  ");
+  EXPECT_EQ(at(con.picture(), 5, 10), "  ");
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake}));
-  EXPECT_EQ(monster(screen()), (Pos{8, 10}));
-  EXPECT_EQ(at(screen(), 6, 11), "墙");
-  EXPECT_EQ(at(screen(), 8, 1), "??");
+  EXPECT_EQ(monster(con.picture()), (Pos{8, 10}));
+  EXPECT_EQ(at(con.picture(), 6, 11), "墙");
+  EXPECT_EQ(at(con.picture(), 8, 1), "??");
   ASSERT_FALSE(play(kEasy, {"SSSSSS"}));
-  EXPECT_EQ(at(screen(), 8, 1), "电");
+  EXPECT_EQ(at(con.picture(), 8, 1), "电");
 }
 
 struct Walkthrough {
@@ -368,7 +334,7 @@ class Case5Walkthrough : public Case5Test, public ::testing::WithParamInterface<
 
 TEST_P(Case5Walkthrough, DoorWinIsTheFirstWin) {
   const Walkthrough& tc = GetParam();
-  EXPECT_TRUE(play(tc.difficulty, tc.waits + script({"."})));
+  EXPECT_TRUE(play(tc.difficulty, tc.waits + turns({"."})));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(screen(), tc.ending);
   EXPECT_EQ(con.color_of("恭喜获得:[金币]x10"), kYellow);
@@ -382,7 +348,7 @@ TEST_P(Case5Walkthrough, DoorWinIsTheFirstWin) {
   // A second win of the passed level awards nothing and saves nothing.
   ac[1] = 0;
   std::filesystem::remove(kSavePath);
-  EXPECT_TRUE(play(tc.difficulty, tc.waits + script({"."})));
+  EXPECT_TRUE(play(tc.difficulty, tc.waits + turns({"."})));
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(coin, 50);
   EXPECT_EQ(saved(), "");
@@ -393,16 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
     Case5, Case5Walkthrough,
     ::testing::Values(
         // Easy: flashlight through the false wall, the key, the opened wall.
-        Walkthrough{"Easy", kEasy, script({kToFlashlight, kFlashlightToKey, kKeyToDoor}),
+        Walkthrough{"Easy", kEasy, turns({kToFlashlight, kFlashlightToKey, kKeyToDoor}),
                     played(kDoorStory) + "\n恭喜获得:[金币]x10\n", 0, "2e00"},
         // Normal: the trap first, then round by the false wall.
         Walkthrough{"Normal", kNormal,
-                    script({kToTrap, "A", kTrapToFlashlight, kFlashlightToKey, kKeyToDoor}),
+                    turns({kToTrap, "A", kTrapToFlashlight, kFlashlightToKey, kKeyToDoor}),
                     played(kDoorStory) + "\n恭喜获得:[金币]x10\n", 0, "2e00"},
         // Hard: the key wakes the monster, which breaks the way to the door;
         // reaching it chased is the second achievement.
         Walkthrough{
-            "Hard", kHard, script({kToColumn10, kWake}) + kHardWay,
+            "Hard", kHard, turns({kToColumn10, kWake}) + kHardWay,
             played(kDoorStory) + "\n" + std::string(kAchievementLine) + "\n\n恭喜获得:[金币]x10\n",
             1, "2e20"}),
     [](const ::testing::TestParamInfo<Walkthrough>& info) { return std::string(info.param.name); });
@@ -410,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Case5Test, ReachingTheDoorChasedIsTheSecondAchievement) {
   // Easy, with the flashlight and the key, the monster woken on the way:
   // the hard way works here too.
-  std::vector<std::string> chased = script({kToColumn10, kWake}) + kHardWay + script({"."});
+  std::vector<std::string> chased = turns({kToColumn10, kWake}) + kHardWay + turns({"."});
   EXPECT_TRUE(play(kEasy, chased));
   EXPECT_EQ(screen(),
             played(kDoorStory) + "\n" + std::string(kAchievementLine) + "\n\n恭喜获得:[金币]x10\n");
@@ -457,7 +423,7 @@ TEST_F(Case5Test, GunEndingOnEachDifficultyPaysEveryTime) {
     shop[0] = 1;
     // The shot; the next turn draws the blast; its key, a second, the
     // blast screen, a second, the story.
-    std::vector<std::string> waits = script({kToColumn10, kWake, kWallBetween, "[^D]", ".", "."});
+    std::vector<std::string> waits = turns({kToColumn10, kWake, kWallBetween, "[^D]", ".", "."});
     for (int round = 1; round <= 2; ++round) {
       EXPECT_TRUE(play(difficulty, waits));
       EXPECT_EQ(con.waits_left(), 0);
@@ -470,7 +436,7 @@ TEST_F(Case5Test, GunEndingOnEachDifficultyPaysEveryTime) {
       std::vector<std::string> shown = con.screens();
       ASSERT_GE(shown.size(), 3u);
       EXPECT_EQ(shown[shown.size() - 2], blast_screen());
-      std::string light = shown[shown.size() - 3];
+      ScriptedConsole::Picture light = con.pictures()[shown.size() - 3];
       EXPECT_EQ(monster(light), (Pos{8, 12}));
       EXPECT_EQ(all_of(light, "光"),
                 (std::vector<Pos>{
@@ -516,14 +482,14 @@ TEST_F(Case5Test, WithoutTheGunAChordOnlyMoves) {
   // comes left past the player onto (6, 10).
   shop[0] = 0;
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, "DS", "[^D]"}));
-  EXPECT_EQ(player(screen()), (Pos{6, 11}));
-  EXPECT_EQ(monster(screen()), (Pos{6, 10}));
-  EXPECT_TRUE(all_of(screen(), "光").empty());
+  EXPECT_EQ(player(con.picture()), (Pos{6, 11}));
+  EXPECT_EQ(monster(con.picture()), (Pos{6, 10}));
+  EXPECT_TRUE(all_of(con.picture(), "光").empty());
   shop[0] = 1;
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, "DS", "[^D]"}));
-  EXPECT_EQ(player(screen()), (Pos{6, 11}));
-  EXPECT_EQ(monster(screen()), (Pos{6, 12}));
-  EXPECT_EQ(all_of(screen(), "光").size(), 7u);  // the eighth is under the player
+  EXPECT_EQ(player(con.picture()), (Pos{6, 11}));
+  EXPECT_EQ(monster(con.picture()), (Pos{6, 12}));
+  EXPECT_EQ(all_of(con.picture(), "光").size(), 7u);  // the eighth is under the player
 }
 
 struct ShotCase {
@@ -542,9 +508,9 @@ TEST_P(Case5Shot, ReachesTwoCellsAfterTheStep) {
   const ShotCase& tc = GetParam();
   shop[0] = 1;
   ASSERT_FALSE(play(kEasy, {kToColumn10, tc.route, tc.chord}));
-  EXPECT_EQ(player(screen()), tc.player);
-  EXPECT_EQ(monster(screen()), tc.monster);
-  std::vector<Pos> light = all_of(screen(), "光");
+  EXPECT_EQ(player(con.picture()), tc.player);
+  EXPECT_EQ(monster(con.picture()), tc.monster);
+  std::vector<Pos> light = all_of(con.picture(), "光");
   if (!tc.fires) {
     EXPECT_TRUE(light.empty());
     return;
@@ -601,8 +567,8 @@ TEST_P(Case5Light, BlastOffTheGridIsLeftOut) {
   const LightCase& tc = GetParam();
   shop[0] = 1;
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, tc.route, tc.chord}));
-  EXPECT_EQ(monster(screen()), tc.monster);
-  EXPECT_EQ(all_of(screen(), "光"), tc.light);
+  EXPECT_EQ(monster(con.picture()), tc.monster);
+  EXPECT_EQ(all_of(con.picture(), "光"), tc.light);
   ASSERT_TRUE(play(kEasy, {kToColumn10, kWake, tc.route, tc.chord, ".", "."}));
   EXPECT_EQ(screen(), played(kGunStory) + "\n恭喜获得:[金币]x10\n");
 }
@@ -633,9 +599,10 @@ TEST_P(Case5Even, MonsterNeverLandsOnAnOddRowOrColumn) {
   std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 4u);
   std::vector<Pos> seen;
+  std::vector<ScriptedConsole::Picture> pictures = con.pictures();
   for (std::size_t i = shown.size() - 4; i < shown.size(); ++i) {
-    EXPECT_EQ(player(shown[i]), tc.player);
-    seen.push_back(monster(shown[i]));
+    EXPECT_EQ(player(pictures[i]), tc.player);
+    seen.push_back(monster(pictures[i]));
   }
   EXPECT_EQ(seen, tc.monster);
 }
@@ -667,8 +634,8 @@ class Case5Break : public Case5Test, public ::testing::WithParamInterface<Break>
 TEST_P(Case5Break, MonsterBreaksTheWayToTheDoor) {
   const Break& tc = GetParam();
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, tc.route}));
-  EXPECT_EQ(monster(screen()), tc.monster);
-  EXPECT_EQ(at(screen(), tc.cell.row, tc.cell.col), tc.glyph);
+  EXPECT_EQ(monster(con.picture()), tc.monster);
+  EXPECT_EQ(at(con.picture(), tc.cell.row, tc.cell.col), tc.glyph);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -689,13 +656,13 @@ TEST_F(Case5Test, MonsterThatWouldLeaveTheGridTurnsBack) {
   constexpr std::string_view kOntoTheMonster = "DSDSDWDDDDDDWDDDDWDDSDDWDD.D";
   ASSERT_FALSE(
       play(kEasy, {kToColumn10, kWake, kOntoTheMonster.substr(0, kOntoTheMonster.size() - 1)}));
-  EXPECT_EQ(player(screen()), (Pos{4, 27}));
-  EXPECT_EQ(monster(screen()), (Pos{4, 28}));
+  EXPECT_EQ(player(con.picture()), (Pos{4, 27}));
+  EXPECT_EQ(monster(con.picture()), (Pos{4, 28}));
   ASSERT_FALSE(play(kEasy, {kToColumn10, kWake, kOntoTheMonster}));
-  EXPECT_EQ(player(screen()), (Pos{4, 28}));
-  EXPECT_EQ(monster(screen()), (Pos{4, 26}));
-  EXPECT_EQ(at(screen(), 4, 27), "  ");
-  EXPECT_EQ(at(screen(), 4, 29), "墙");
+  EXPECT_EQ(player(con.picture()), (Pos{4, 28}));
+  EXPECT_EQ(monster(con.picture()), (Pos{4, 26}));
+  EXPECT_EQ(at(con.picture(), 4, 27), "  ");
+  EXPECT_EQ(at(con.picture(), 4, 29), "墙");
   // And the chase goes on: back right onto the player.
   EXPECT_TRUE(play(kEasy, {kToColumn10, kWake, kOntoTheMonster, ".", "."}));
   EXPECT_EQ(screen(), played(kCaughtStory) + "\n按下任意键返回首页\n");
@@ -705,8 +672,8 @@ TEST_F(Case5Test, LevelSelectKey8OpensIt) {
   con.press({"8"});
   EXPECT_FALSE(run(ch_case1, con));
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第五关:天黑请闭眼\n当前难度:"));
-  EXPECT_EQ(player(con.screen()), (Pos{1, 1}));
-  EXPECT_TRUE(window_is(con.screen(), 0, 2, 0, 2));
+  EXPECT_EQ(player(con.picture()), (Pos{1, 1}));
+  EXPECT_TRUE(window_is(con.picture(), 0, 2, 0, 2));
 }
 
 }  // namespace

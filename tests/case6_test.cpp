@@ -15,31 +15,18 @@ constexpr std::string_view kIntro =
     "你从黑暗里冲了出来,来到了另一个矩阵里 你发现矩阵对面有一个电梯,你想赶紧跑过去 "
     "不知为什么,你有一种不好的预感...";
 
-// The key sets of a game, one a key wait, separated by commas: "S,DS,," is
-// S, then D and S together, then a key that nothing polls.
-std::vector<std::string> turns(std::string_view keys) {
-  std::vector<std::string> waits;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t comma = keys.find(',', from);
-    waits.emplace_back(keys.substr(from, comma - from));
-    if (comma == std::string_view::npos) return waits;
-    from = comma + 1;
-  }
-}
-
 // Ways to the lift, one key set a turn (the last one enters it).
 // Down the left, then along row 8 through the false walls.
-constexpr std::string_view kRowEight = "S,S,S,DS,S,DS,S,D,D,D,D,D,D,D,D,DS";
+constexpr std::string_view kRowEight = "SSS[DS]S[DS]SDDDDDDDD[DS]";
 // Along row 4 and down the right-hand side, past (6, 13) without stopping
 // there: D and S together go through it to (7, 13).
-constexpr std::string_view kRightSide = "S,S,S,D,D,D,D,D,D,D,D,W,D,D,S,S,S,D,DS,S,AS";
+constexpr std::string_view kRightSide = "SSSDDDDDDDDWDDSSSD[DS]S[AS]";
 // Into the top wall at (1, 5), through the door (0, 6) to (6, 11), and down.
-constexpr std::string_view kTopDoor = "D,D,D,DW,D,D,DS,S,AS";
+constexpr std::string_view kTopDoor = "DDD[DW]DD[DS]S[AS]";
 // Normal, past the monster's spikes the long way: a spike laid on the wall
 // (6, 5) lets the player onto it, the bounce of (7, 5) clears it, and the
 // monster jumps through column 15 and row 10 on the way to the lift.
-constexpr std::string_view kLongWay = ",S,S,S,DS,S,D,D,DS,D,D,DW,W,DW,D,D,DS,AS,S,D,DS,S,AS";
+constexpr std::string_view kLongWay = ".SSS[DS]SDD[DS]DD[DW]W[DW]DD[DS][AS]SD[DS]S[AS]";
 
 const std::string kFirstScreen =
     "墙墙墙墙墙墙门墙墙墙墙墙墙墙墙\n"
@@ -110,36 +97,23 @@ const std::string kLiftFrames[3] = {
     "墙墙墙墙墙墙墙墙墙墙墙墙墙墙墙\n",
 };
 
-// How often `glyph` stands on the grid of `screen`.
-int count_on(const std::string& screen, std::string_view glyph) {
-  int count = 0;
-  for (const auto& row : grid_on(screen)) {
-    for (const std::string& cell : row) count += cell == glyph;
-  }
-  return count;
-}
-
 bool shows_spike_line(const std::string& screen) { return contains(screen, kSpikeLine); }
 
-// The colour cell (row, col) of the grid is drawn in on the current screen
-// (a floor cell sets none: the colour in force), or -1.
-int color_at(const ScriptedConsole& con, int row, int col) {
-  int r = 0, x = 0;
-  for (const auto& span : con.screen_spans()) {
-    for (std::size_t i = 0; i < span.text.size();) {
-      if (span.text[i] == '\n') {
-        ++r;
-        x = 0;
-        ++i;
-        continue;
-      }
-      if (r == row && x == col) return span.color;
-      ++x;
-      i += span.text[i] == ' ' ? 2 : 3;  // "  " or one UTF-8 glyph
+constexpr MapSize kMap{15, 15};
+
+// The map on a screen; the spike line or the award, when a turn ends with
+// one, stands below it after an empty line.
+Grid map_on(const ScriptedConsole::Picture& shown) {
+  std::string last;
+  if (shown.cursor_row >= 1) {
+    for (const Cell& cell : shown.rows[static_cast<std::size_t>(shown.cursor_row - 1)]) {
+      if (cell.width != 0) append_utf8(last, cell.glyph);
     }
   }
-  return -1;
+  bool message = last == kSpikeLine || last == "恭喜获得:[金币]x10";
+  return Grid(shown, kMap, message ? 2 : 0);
 }
+Grid map_on(const ScriptedConsole& con) { return map_on(con.picture()); }
 
 class Case6Test : public LevelTest {
  protected:
@@ -205,24 +179,24 @@ TEST_F(Case6Test, FirstScreenAndItsColours) {
     ASSERT_FALSE(play(difficulty, std::vector<std::string>{}));
     EXPECT_EQ(con.screen(), kFirstScreen);
   }
-  EXPECT_EQ(color_at(con, 6, 9), kBrightRed);    // the monster
-  EXPECT_EQ(color_at(con, 1, 1), kPlain);        // the player
-  EXPECT_EQ(color_at(con, 0, 0), kBrightGreen);  // a wall
-  EXPECT_EQ(color_at(con, 8, 3), kBrightGreen);  // a false wall, as green as a wall
-  EXPECT_EQ(color_at(con, 2, 1), kGreen);        // the loose wall, a shade darker
-  EXPECT_EQ(color_at(con, 9, 11), kBrightBlue);  // the lift's cage
-  EXPECT_EQ(color_at(con, 9, 12), kBrightBlue);  // and its door
-  EXPECT_EQ(color_at(con, 0, 6), kBrightBlue);   // the top door
+  EXPECT_EQ(map_on(con).color(6, 9), kBrightRed);    // the monster
+  EXPECT_EQ(map_on(con).color(1, 1), kPlain);        // the player
+  EXPECT_EQ(map_on(con).color(0, 0), kBrightGreen);  // a wall
+  EXPECT_EQ(map_on(con).color(8, 3), kBrightGreen);  // a false wall, as green as a wall
+  EXPECT_EQ(map_on(con).color(2, 1), kGreen);        // the loose wall, a shade darker
+  EXPECT_EQ(map_on(con).color(9, 11), kBrightBlue);  // the lift's cage
+  EXPECT_EQ(map_on(con).color(9, 12), kBrightBlue);  // and its door
+  EXPECT_EQ(map_on(con).color(0, 6), kBrightBlue);   // the top door
   // The key wait comes without a colour reset: the last wall's colour stays.
   EXPECT_EQ(con.color(), kBrightGreen);
 
   // No monster on easy.
   ASSERT_FALSE(play(kEasy, std::vector<std::string>{}));
-  EXPECT_EQ(cell_on(con.screen(), 6, 9), "  ");
-  EXPECT_EQ(count_on(con.screen(), "怪"), 0);
-  ASSERT_FALSE(play(kEasy, " , "));
-  EXPECT_EQ(count_on(con.screen(), "怪"), 0);
-  EXPECT_EQ(count_on(con.screen(), "刺"), 0);
+  EXPECT_EQ(map_on(con).at(6, 9), "  ");
+  EXPECT_EQ(map_on(con).count("怪"), 0);
+  ASSERT_FALSE(play(kEasy, ".."));
+  EXPECT_EQ(map_on(con).count("怪"), 0);
+  EXPECT_EQ(map_on(con).count("刺"), 0);
 }
 
 struct WinCase {
@@ -240,19 +214,20 @@ TEST_P(Case6WinTest, TheLiftGoesDownAndTheFirstWinIsAwarded) {
   EXPECT_EQ(con.waits_left(), 0);
   const std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 4u);
-  const std::string& frame1 = shown[shown.size() - 3];
-  const std::string& frame2 = shown[shown.size() - 2];
   const std::string& frame3 = shown.back();
   // The cage, its door on top, goes down a row a frame with the player in it.
-  EXPECT_EQ(player_on(frame1), (Pos{11, 12}));
-  EXPECT_EQ(cell_on(frame1, 10, 12), "门");
-  EXPECT_EQ(player_on(frame2), (Pos{12, 12}));
-  EXPECT_EQ(cell_on(frame2, 11, 12), "门");
-  EXPECT_EQ(player_on(frame3), (Pos{13, 12}));
-  EXPECT_EQ(cell_on(frame3, 12, 12), "门");
-  for (const std::string* frame : {&frame1, &frame2, &frame3}) {
-    EXPECT_EQ(count_on(*frame, "怪"), 0);
-    EXPECT_EQ(count_on(*frame, "刺"), 0);
+  const std::vector<ScriptedConsole::Picture> pictures = con.pictures();
+  const Grid lift[] = {map_on(pictures[pictures.size() - 3]), map_on(pictures[pictures.size() - 2]),
+                       map_on(pictures.back())};
+  EXPECT_EQ(lift[0].player(), (Pos{11, 12}));
+  EXPECT_EQ(lift[0].at(10, 12), "门");
+  EXPECT_EQ(lift[1].player(), (Pos{12, 12}));
+  EXPECT_EQ(lift[1].at(11, 12), "门");
+  EXPECT_EQ(lift[2].player(), (Pos{13, 12}));
+  EXPECT_EQ(lift[2].at(12, 12), "门");
+  for (const Grid& frame : lift) {
+    EXPECT_EQ(frame.count("怪"), 0);
+    EXPECT_EQ(frame.count("刺"), 0);
   }
   // A second a frame, then the award and the key wait; no closing text.
   EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{1000, 1000, 1000}));
@@ -298,19 +273,19 @@ TEST_F(Case6Test, RepeatWinShowsTheLiftAndAwardsNothing) {
 class Case6TrapTest : public Case6Test, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Case6TrapTest, TheCellUnderTheTopDoorTurnsToASpike) {
-  ASSERT_FALSE(play(GetParam(), "D,D,D,D,D"));
+  ASSERT_FALSE(play(GetParam(), "DDDDD"));
   std::string screen = con.screen();
-  EXPECT_EQ(cell_on(screen, 1, 6), "刺");  // drawn over the player
-  EXPECT_EQ(count_on(screen, "我"), 0);
+  EXPECT_EQ(map_on(con).at(1, 6), "刺");  // drawn over the player
+  EXPECT_EQ(map_on(con).count("我"), 0);
   EXPECT_TRUE(ends_with(screen, kSpikeEnding)) << screen;
   EXPECT_EQ(con.color_of(kSpikeLine), kBrightMagenta);
 
   // The key that ends the spike line is not polled: D does not move the
   // player on from the start, and the spike stays.
-  ASSERT_FALSE(play(GetParam(), "D,D,D,D,D,D"));
+  ASSERT_FALSE(play(GetParam(), "DDDDDD"));
   screen = con.screen();
-  EXPECT_EQ(player_on(screen), (Pos{1, 1}));
-  EXPECT_EQ(cell_on(screen, 1, 6), "刺");
+  EXPECT_EQ(map_on(con).player(), (Pos{1, 1}));
+  EXPECT_EQ(map_on(con).at(1, 6), "刺");
   EXPECT_FALSE(shows_spike_line(screen));
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(coin, 50);
@@ -321,17 +296,17 @@ INSTANTIATE_TEST_SUITE_P(Case6, Case6TrapTest, ::testing::Values(kEasy, kNormal)
 
 TEST_F(Case6Test, TheMonsterStaysPutWhileThePlayerIsSentBack) {
   // On normal the monster stood at (0, 7) when the trap caught the player.
-  ASSERT_FALSE(play(kNormal, "D,D,D,D,D"));
-  EXPECT_EQ(cell_on(con.screen(), 0, 7), "怪");
-  ASSERT_FALSE(play(kNormal, "D,D,D,D,D,D"));
-  EXPECT_EQ(cell_on(con.screen(), 0, 7), "怪");
-  EXPECT_EQ(count_on(con.screen(), "怪"), 1);
+  ASSERT_FALSE(play(kNormal, "DDDDD"));
+  EXPECT_EQ(map_on(con).at(0, 7), "怪");
+  ASSERT_FALSE(play(kNormal, "DDDDDD"));
+  EXPECT_EQ(map_on(con).at(0, 7), "怪");
+  EXPECT_EQ(map_on(con).count("怪"), 1);
 }
 
 TEST_F(Case6Test, CtrlZIsNotPolledAtTheSpikeLine) {
-  ASSERT_FALSE(play(kEasy, "D,D,D,D,D,^Z"));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
-  ASSERT_TRUE(play(kEasy, "D,D,D,D,D,^Z,^Z"));
+  ASSERT_FALSE(play(kEasy, "DDDDD^Z"));
+  EXPECT_EQ(map_on(con).player(), (Pos{1, 1}));
+  ASSERT_TRUE(play(kEasy, "DDDDD^Z^Z"));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(saved(), "");
@@ -340,7 +315,7 @@ TEST_F(Case6Test, CtrlZIsNotPolledAtTheSpikeLine) {
 TEST_F(Case6Test, CtrlZLeavesAtOnceAndTheNextVisitStartsAfresh) {
   // After a spike and with the monster's spikes about: nothing is written
   // after the grid, nothing is kept for the next visit.
-  ASSERT_TRUE(play(kNormal, "D,D,D,D,D,D,^ZD"));
+  ASSERT_TRUE(play(kNormal, "DDDDDD[^ZD]"));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(ends_with(con.screen(), "\n墙墙墙墙墙墙墙墙墙墙墙墙墙墙墙\n"));
   EXPECT_EQ(cs[1], 5);
@@ -364,31 +339,31 @@ class Case6TopWallTest : public Case6Test, public ::testing::WithParamInterface<
 
 TEST_P(Case6TopWallTest, OnlyFromOneFiveAndNotOnEasy) {
   ASSERT_FALSE(play(GetParam().difficulty, GetParam().keys));
-  EXPECT_EQ(player_on(con.screen()), GetParam().after);
+  EXPECT_EQ(map_on(con).player(), GetParam().after);
   EXPECT_FALSE(shows_spike_line(con.screen()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Case6, Case6TopWallTest,
-    ::testing::Values(TopWallCase{kEasy, "D,D,D,DW", {1, 5}},        // the wall holds on easy
-                      TopWallCase{kNormal, "D,D,D,DW", {0, 5}},      // into the wall
-                      TopWallCase{kHard, "D,D,D,DW", {0, 5}},        //
-                      TopWallCase{kNormal, "D,D,W", {1, 3}},         // nowhere else
-                      TopWallCase{kNormal, "D,D,D,DW,S", {1, 5}},    // and back down
-                      TopWallCase{kNormal, "D,D,D,DW,W", {0, 5}},    // no higher
-                      TopWallCase{kNormal, "D,D,D,DW,D", {6, 11}}),  // the door leads to (6, 11)
+    ::testing::Values(TopWallCase{kEasy, "DDD[DW]", {1, 5}},       // the wall holds on easy
+                      TopWallCase{kNormal, "DDD[DW]", {0, 5}},     // into the wall
+                      TopWallCase{kHard, "DDD[DW]", {0, 5}},       //
+                      TopWallCase{kNormal, "DDW", {1, 3}},         // nowhere else
+                      TopWallCase{kNormal, "DDD[DW]S", {1, 5}},    // and back down
+                      TopWallCase{kNormal, "DDD[DW]W", {0, 5}},    // no higher
+                      TopWallCase{kNormal, "DDD[DW]D", {6, 11}}),  // the door leads to (6, 11)
     [](const ::testing::TestParamInfo<TopWallCase>& info) { return std::to_string(info.index); });
 
 TEST_F(Case6Test, HardTheTopDoorIsSpikedAsThePlayerReachesIt) {
   // The monster jumps to (0, 7) in the same turn and lays a spike left of it,
   // on the door, before the door is looked at.
-  ASSERT_FALSE(play(kHard, "D,D,D,DW,D"));
+  ASSERT_FALSE(play(kHard, "DDD[DW]D"));
   const std::string screen = con.screen();
-  EXPECT_EQ(cell_on(screen, 0, 6), "刺");
-  EXPECT_EQ(cell_on(screen, 0, 7), "怪");
+  EXPECT_EQ(map_on(con).at(0, 6), "刺");
+  EXPECT_EQ(map_on(con).at(0, 7), "怪");
   EXPECT_TRUE(ends_with(screen, kSpikeEnding));
-  ASSERT_FALSE(play(kHard, "D,D,D,DW,D, "));
-  EXPECT_EQ(player_on(con.screen()), (Pos{1, 1}));
+  ASSERT_FALSE(play(kHard, "DDD[DW]D."));
+  EXPECT_EQ(map_on(con).player(), (Pos{1, 1}));
 }
 
 struct MonsterCase {
@@ -406,13 +381,13 @@ TEST_P(Case6MonsterTest, NormalJumpsTwoCellsTowardsThePlayerAndLaysASpike) {
   ASSERT_FALSE(
       play(kNormal, std::vector<std::string>(static_cast<std::size_t>(GetParam().turns), " ")));
   const std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), (Pos{1, 1}));
-  EXPECT_EQ(cell_on(screen, GetParam().monster.row, GetParam().monster.col), "怪");
-  EXPECT_EQ(count_on(screen, "怪"), 1);
+  EXPECT_EQ(map_on(con).player(), (Pos{1, 1}));
+  EXPECT_EQ(map_on(con).at(GetParam().monster.row, GetParam().monster.col), "怪");
+  EXPECT_EQ(map_on(con).count("怪"), 1);
   for (const Pos& spike : GetParam().spikes) {
-    EXPECT_EQ(cell_on(screen, spike.row, spike.col), "刺") << spike;
+    EXPECT_EQ(map_on(con).at(spike.row, spike.col), "刺") << spike;
   }
-  EXPECT_EQ(count_on(screen, "刺"), static_cast<int>(GetParam().spikes.size()));
+  EXPECT_EQ(map_on(con).count("刺"), static_cast<int>(GetParam().spikes.size()));
 }
 
 // Each spike lies under the monster when it is laid; the fifth jump lands on
@@ -427,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Case6, Case6MonsterTest,
 TEST_F(Case6Test, NormalTheMonsterLandsOnThePlayerAndItsSpikeSendsItBack) {
   // The player waits at (2, 1); the monster lands there and lays its spike
   // under both. The monster is drawn over the spike and the player.
-  ASSERT_FALSE(play(kNormal, "S, , , "));
+  ASSERT_FALSE(play(kNormal, "S..."));
   EXPECT_EQ(con.screen(),
             "墙墙墙墙墙墙门墙墙墙墙墙墙墙墙\n"
             "墙                  墙      墙\n"
@@ -450,21 +425,21 @@ TEST_F(Case6Test, NormalTheMonsterLandsOnThePlayerAndItsSpikeSendsItBack) {
 TEST_F(Case6Test, HardLaysFourSpikesAroundTheMonsterAndNoneUnderIt) {
   ASSERT_FALSE(play(kHard, " "));
   std::string screen = con.screen();
-  EXPECT_EQ(cell_on(screen, 4, 7), "怪");
+  EXPECT_EQ(map_on(con).at(4, 7), "怪");
   for (Pos spike : {Pos{5, 7}, Pos{4, 8}, Pos{3, 7}, Pos{4, 6}})
-    EXPECT_EQ(cell_on(screen, spike.row, spike.col), "刺");
-  EXPECT_EQ(count_on(screen, "刺"), 4);
-  ASSERT_FALSE(play(kHard, " , "));
+    EXPECT_EQ(map_on(con).at(spike.row, spike.col), "刺");
+  EXPECT_EQ(map_on(con).count("刺"), 4);
+  ASSERT_FALSE(play(kHard, ".."));
   screen = con.screen();
-  EXPECT_EQ(cell_on(screen, 2, 5), "怪");
-  EXPECT_EQ(cell_on(screen, 4, 7), "  ");
-  EXPECT_EQ(count_on(screen, "刺"), 8);
+  EXPECT_EQ(map_on(con).at(2, 5), "怪");
+  EXPECT_EQ(map_on(con).at(4, 7), "  ");
+  EXPECT_EQ(map_on(con).count("刺"), 8);
 
   // Standing where the monster lands is safe on hard.
-  ASSERT_FALSE(play(kHard, "S, , , "));
+  ASSERT_FALSE(play(kHard, "S..."));
   screen = con.screen();
-  EXPECT_EQ(cell_on(screen, 2, 1), "怪");
-  EXPECT_EQ(count_on(screen, "我"), 0);
+  EXPECT_EQ(map_on(con).at(2, 1), "怪");
+  EXPECT_EQ(map_on(con).count("我"), 0);
   EXPECT_FALSE(shows_spike_line(screen));
 }
 
@@ -473,7 +448,7 @@ TEST_F(Case6Test, HardSpikesAboveTheTopRowAreNotLaid) {
   // below are laid, the one above the grid is not (nothing else changes, the
   // bottom wall least of all). Its jump to (2, 1) spiked the start, where the
   // player steps with W.
-  ASSERT_FALSE(play(kHard, "S, , , ,W"));
+  ASSERT_FALSE(play(kHard, "S...W"));
   EXPECT_EQ(con.screen(),
             "墙墙刺怪刺墙门墙墙墙墙墙墙墙墙\n"
             "墙刺  刺  刺        墙      墙\n"
@@ -497,12 +472,12 @@ TEST_F(Case6Test, HardASpikeOnTheStartIsClearedWhenThePlayerIsSentBack) {
   // Sent back onto the spike at (1, 1), the player would meet it again at
   // every turn, none of which polls Ctrl+Z. The start is cleared instead:
   // the next turn is an ordinary one, and Ctrl+Z leaves.
-  ASSERT_FALSE(play(kHard, "S, , , ,W, "));
+  ASSERT_FALSE(play(kHard, "S...W."));
   const std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), (Pos{1, 1}));
+  EXPECT_EQ(map_on(con).player(), (Pos{1, 1}));
   EXPECT_FALSE(shows_spike_line(screen));
-  EXPECT_EQ(cell_on(screen, 0, 3), "怪");
-  ASSERT_TRUE(play(kHard, "S, , , ,W,^Z,^Z"));
+  EXPECT_EQ(map_on(con).at(0, 3), "怪");
+  ASSERT_TRUE(play(kHard, "S...W^Z^Z"));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(saved(), "");
@@ -515,9 +490,9 @@ TEST_F(Case6Test, AMonsterInColumnFifteenSpikesTheFirstCellOfTheNextRow) {
   waits.resize(21);
   ASSERT_FALSE(play(kNormal, waits));
   const std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), (Pos{7, 13}));
-  EXPECT_EQ(count_on(screen, "怪"), 0);
-  EXPECT_EQ(cell_on(screen, 9, 0), "刺");
+  EXPECT_EQ(map_on(con).player(), (Pos{7, 13}));
+  EXPECT_EQ(map_on(con).count("怪"), 0);
+  EXPECT_EQ(map_on(con).at(9, 0), "刺");
 }
 
 struct MapChangeCase {
@@ -537,18 +512,17 @@ class Case6MapChangeTest : public Case6Test, public ::testing::WithParamInterfac
 TEST_P(Case6MapChangeTest, StandingOnSixThirteen) {
   ASSERT_FALSE(play(GetParam().difficulty, GetParam().keys));
   const std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), GetParam().after);
-  EXPECT_EQ(cell_on(screen, 7, 13), GetParam().way_down);
-  EXPECT_EQ(cell_on(screen, 8, 7), GetParam().row_eight);
-  EXPECT_EQ(cell_on(screen, 8, 8), GetParam().row_eight);
+  EXPECT_EQ(map_on(con).player(), GetParam().after);
+  EXPECT_EQ(map_on(con).at(7, 13), GetParam().way_down);
+  EXPECT_EQ(map_on(con).at(8, 7), GetParam().row_eight);
+  EXPECT_EQ(map_on(con).at(8, 8), GetParam().row_eight);
 }
 
 // On easy the way down closes and the false walls of row 8 show as floor.
 INSTANTIATE_TEST_SUITE_P(
     Case6, Case6MapChangeTest,
-    ::testing::Values(
-        MapChangeCase{kEasy, "S,S,S,D,D,D,D,D,D,D,D,W,D,D,S,S,S,D,D,S", {6, 13}, "墙", "  "},
-        MapChangeCase{kNormal, "D,D,D,DW,D,D,D,S", {7, 13}, "我", "墙"}));
+    ::testing::Values(MapChangeCase{kEasy, "SSSDDDDDDDDWDDSSSDDS", {6, 13}, "墙", "  "},
+                      MapChangeCase{kNormal, "DDD[DW]DDDS", {7, 13}, "我", "墙"}));
 
 struct BounceCase {
   std::string_view keys;  // on easy, into row 7
@@ -562,23 +536,22 @@ class Case6BounceTest : public Case6Test, public ::testing::WithParamInterface<B
 TEST_P(Case6BounceTest, RowSevenThrowsThePlayerBackAndCloses) {
   ASSERT_FALSE(play(kEasy, GetParam().keys));
   std::string screen = con.screen();
-  EXPECT_EQ(player_on(screen), GetParam().after);
-  EXPECT_EQ(cell_on(screen, 7, 5), "墙");
-  EXPECT_EQ(cell_on(screen, 7, 6), "墙");
-  EXPECT_EQ(cell_on(screen, 7, 7), "墙");
-  EXPECT_NE(cell_on(screen, 6, 5), "墙");
+  EXPECT_EQ(map_on(con).player(), GetParam().after);
+  EXPECT_EQ(map_on(con).at(7, 5), "墙");
+  EXPECT_EQ(map_on(con).at(7, 6), "墙");
+  EXPECT_EQ(map_on(con).at(7, 7), "墙");
+  EXPECT_NE(map_on(con).at(6, 5), "墙");
   // Closed for good: S no longer goes down.
   std::vector<std::string> waits = turns(GetParam().keys);
   waits.emplace_back("S");
   ASSERT_FALSE(play(kEasy, waits));
-  EXPECT_EQ(player_on(con.screen()), GetParam().after);
+  EXPECT_EQ(map_on(con).player(), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Case6, Case6BounceTest,
-                         ::testing::Values(BounceCase{"S,S,S,DS,S,DS,S,D,D,W",
-                                                      {6, 5}},  // (7, 5) from below
-                                           BounceCase{"S,S,S,D,D,D,D,D,D,D,S,S,A,A,S", {6, 6}},
-                                           BounceCase{"S,S,S,D,D,D,D,D,D,D,S,S,A,S", {6, 7}}));
+INSTANTIATE_TEST_SUITE_P(
+    Case6, Case6BounceTest,
+    ::testing::Values(BounceCase{"SSS[DS]S[DS]SDDW", {6, 5}},  // (7, 5) from below
+                      BounceCase{"SSSDDDDDDDSSAAS", {6, 6}}, BounceCase{"SSSDDDDDDDSSAS", {6, 7}}));
 
 struct LiftWallCase {
   std::string_view keys;  // on easy, to a cell beside the lift's door, then S
@@ -591,13 +564,12 @@ class Case6LiftWallTest : public Case6Test, public ::testing::WithParamInterface
 
 TEST_P(Case6LiftWallTest, TheCageRefusesAStepDown) {
   ASSERT_FALSE(play(kEasy, GetParam().keys));
-  EXPECT_EQ(player_on(con.screen()), GetParam().at);
+  EXPECT_EQ(map_on(con).player(), GetParam().at);
   EXPECT_EQ(cs[1], 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Case6, Case6LiftWallTest,
-    ::testing::Values(LiftWallCase{"S,S,S,DS,S,DS,S,D,D,D,D,D,D,D,D,S", {8, 11}},
-                      LiftWallCase{"S,S,S,D,D,D,D,D,D,D,D,W,D,D,S,S,S,D,DS,S,S", {8, 13}}));
+INSTANTIATE_TEST_SUITE_P(Case6, Case6LiftWallTest,
+                         ::testing::Values(LiftWallCase{"SSS[DS]S[DS]SDDDDDDDDS", {8, 11}},
+                                           LiftWallCase{"SSSDDDDDDDDWDDSSSD[DS]SS", {8, 13}}));
 }  // namespace
 }  // namespace vqz::level_test

@@ -95,60 +95,7 @@ std::string fog(int n) {
   return cells;
 }
 
-// Key sets of a game, one a turn: "SS^A." is S, S, Ctrl+A, then a key that
-// nothing polls.
-std::vector<std::string> turns(std::initializer_list<std::string_view> parts) {
-  std::vector<std::string> waits;
-  for (std::string_view part : parts) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      if (part[i] == '^') {
-        waits.push_back(std::string(part.substr(i, 2)));
-        ++i;
-      } else {
-        waits.emplace_back(1, part[i]);
-      }
-    }
-  }
-  return waits;
-}
-
-// The grid drawn on a screen of this level: the lines below the header, each
-// cell two console columns ("  ", "??" or one glyph).
-std::vector<std::vector<std::string>> grid7(const std::string& screen) {
-  std::vector<std::vector<std::string>> grid;
-  std::istringstream lines(screen);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("剩余弹药:", 0) == 0 || line.rfind("规则", 0) == 0 || line.rfind("原来", 0) == 0)
-      continue;
-    if (line.empty()) break;
-    std::vector<std::string> cells;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t width = line[i] == ' ' || line[i] == '?' ? 2 : 3;
-      cells.push_back(line.substr(i, width));
-      i += width;
-    }
-    grid.push_back(cells);
-    if (grid.size() == 25) break;
-  }
-  return grid;
-}
-
-std::string cell7(const std::string& screen, int row, int col) {
-  auto grid = grid7(screen);
-  if (row >= static_cast<int>(grid.size()) || col >= static_cast<int>(grid[row].size())) return "";
-  return grid[row][col];
-}
-
-Pos player7(const std::string& screen) {
-  auto grid = grid7(screen);
-  for (std::size_t r = 0; r < grid.size(); ++r) {
-    for (std::size_t c = 0; c < grid[r].size(); ++c) {
-      if (grid[r][c] == "我") return {static_cast<int>(r), static_cast<int>(c)};
-    }
-  }
-  return {-1, -1};
-}
+constexpr MapSize kMap{25, 30};
 
 // The scripted console that keeps the colours of every screen, not only of
 // the current one.
@@ -169,32 +116,32 @@ class Recorder : public ScriptedConsole {
   std::vector<std::vector<Span>> done_;
 };
 
-// One screen as the player saw it.
+// One screen as the player saw it: its text, its colours and its map.
 struct Shown {
   std::string text;
   std::vector<ScriptedConsole::Span> spans;
+  Grid grid;
 };
 
 // The screens that show the maze, oldest first.
 std::vector<Shown> maze_screens(const Recorder& game) {
   std::vector<std::string> texts = game.screens();
   std::vector<std::vector<ScriptedConsole::Span>> spans = game.all_spans();
+  std::vector<ScriptedConsole::Picture> pictures = game.pictures();
   std::vector<Shown> shown;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].rfind("剩余弹药:", 0) == 0) shown.push_back({texts[i], spans[i]});
+    if (texts[i].rfind("剩余弹药:", 0) != 0) continue;
+    // The monster's catch stands below the map, after an empty line.
+    int below = texts[i].ends_with("\n\n" + std::string(kCaught) + "\n") ? 2 : 0;
+    shown.push_back({texts[i], spans[i], Grid(pictures[i], kMap, below)});
   }
   return shown;
 }
 
-// How often `glyph` is drawn in `color` on a screen.
+// How often `glyph` is drawn in `color` on a screen's map.
 int count_drawn(const Shown& screen, std::string_view glyph, int color) {
   int count = 0;
-  for (const auto& span : screen.spans) {
-    if (span.color != color) continue;
-    for (std::size_t at = span.text.find(glyph); at != std::string::npos;
-         at = span.text.find(glyph, at + glyph.size()))
-      ++count;
-  }
+  for (Pos at : screen.grid.all(glyph)) count += screen.grid.color(at.row, at.col) == color;
   return count;
 }
 
@@ -292,21 +239,20 @@ TEST_F(Case7Test, FlashlightTakesTheWholeTurnAndTheMonsterCatches) {
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 11u);
   // The window widens to rows 2 to 8 and columns 0 to 4.
-  const std::string& lit = shown[4].text;
-  EXPECT_EQ(player7(lit), (Pos{5, 1}));
-  auto grid = grid7(lit);
-  ASSERT_EQ(grid.size(), 25u);
+  const Grid& lit = shown[4].grid;
+  EXPECT_EQ(lit.player(), (Pos{5, 1}));
+  ASSERT_TRUE(lit.shown());
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 30; ++col) {
       bool inside = row >= 2 && row <= 8 && col <= 4;
-      EXPECT_EQ(grid[row][col] == "??", !inside) << Pos{row, col};
+      EXPECT_EQ(lit.at(row, col) == "??", !inside) << Pos{row, col};
     }
   }
-  EXPECT_EQ(cell7(shown[5].text, 5, 1), "我");
+  EXPECT_EQ(shown[5].grid.at(5, 1), "我");
   // The monster did not move in the pick-up turn: it stood at (5, 13) and
   // reaches (5, 3) five turns later, not four.
   EXPECT_FALSE(contains(shown[8].text, "怪"));
-  EXPECT_EQ(cell7(shown[9].text, 5, 3), "怪");
+  EXPECT_EQ(shown[9].grid.at(5, 3), "怪");
   EXPECT_EQ(count_drawn(shown[9], "怪", kPlain), 1);
   // The sixth turn it lands on the player: the red line stays two seconds,
   // and the player is thrown back to (3, 1).
@@ -315,7 +261,7 @@ TEST_F(Case7Test, FlashlightTakesTheWholeTurnAndTheMonsterCatches) {
   EXPECT_EQ(game.sleeps(), std::vector<std::int64_t>{2000});
   const std::vector<std::int64_t>& at = game.wait_times();
   EXPECT_EQ(at[at.size() - 1] - at[at.size() - 2], 2000);
-  EXPECT_EQ(player7(shown[10].text), (Pos{3, 1}));
+  EXPECT_EQ(shown[10].grid.player(), (Pos{3, 1}));
   EXPECT_FALSE(contains(shown[10].text, "怪"));
 }
 
@@ -327,13 +273,13 @@ TEST_F(Case7Test, CaughtMonsterComesBackFromTheBottomRow) {
   ASSERT_FALSE(play(kNormal, turns({kToFlashlight, "......", "S", std::string(15, '.')})));
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 27u);
-  EXPECT_EQ(player7(shown[10].text), (Pos{3, 1}));
+  EXPECT_EQ(shown[10].grid.player(), (Pos{3, 1}));
   for (std::size_t i = 10; i < 25; ++i) ASSERT_FALSE(contains(shown[i].text, "怪")) << i;
-  EXPECT_EQ(player7(shown[25].text), (Pos{4, 1}));
-  EXPECT_EQ(cell7(shown[25].text, 4, 3), "怪");
+  EXPECT_EQ(shown[25].grid.player(), (Pos{4, 1}));
+  EXPECT_EQ(shown[25].grid.at(4, 3), "怪");
   EXPECT_TRUE(shown[25].text.ends_with("\n\n" + std::string(kCaught) + "\n"));
   EXPECT_EQ(game.sleeps(), (std::vector<std::int64_t>{2000, 2000}));
-  EXPECT_EQ(player7(shown[26].text), (Pos{3, 1}));
+  EXPECT_EQ(shown[26].grid.player(), (Pos{3, 1}));
 }
 
 TEST_F(Case7Test, BlueBulletAddsOneAndLeavesFloor) {
@@ -342,10 +288,10 @@ TEST_F(Case7Test, BlueBulletAddsOneAndLeavesFloor) {
   ASSERT_FALSE(play(kNormal, turns({"SSSSSSDDDD", "AD"})));
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 13u);
-  EXPECT_EQ(cell7(shown[8].text, 7, 5), "弹");
+  EXPECT_EQ(shown[8].grid.at(7, 5), "弹");
   EXPECT_EQ(count_drawn(shown[8], "弹", kBlue), 1);
   EXPECT_EQ(ammo_line(shown[9].text), "剩余弹药:0");
-  EXPECT_EQ(player7(shown[10].text), (Pos{7, 5}));
+  EXPECT_EQ(shown[10].grid.player(), (Pos{7, 5}));
   EXPECT_EQ(ammo_line(shown[10].text), "剩余弹药:1");
   EXPECT_TRUE(contains(shown[10].text, kRule2));
   EXPECT_EQ(ammo_line(shown[12].text), "剩余弹药:1");  // nothing left to pick up
@@ -357,7 +303,7 @@ TEST_F(Case7Test, YellowBulletEmptiesTheGunEveryTurnOnIt) {
   const Shown& before = shown[shown.size() - 3];
   EXPECT_EQ(count_drawn(before, "弹", kYellow), 1);
   const Shown& on_it = shown[shown.size() - 2];
-  EXPECT_EQ(player7(on_it.text), (Pos{13, 18}));
+  EXPECT_EQ(on_it.grid.player(), (Pos{13, 18}));
   EXPECT_TRUE(on_it.text.starts_with("剩余弹药:-2147483646\n" + std::string(kRule1) + "\n" +
                                      std::string(kNegative) + "\n??"));
   EXPECT_FALSE(contains(on_it.text, kRule2));
@@ -371,7 +317,7 @@ TEST_F(Case7Test, Rule2ChordHeldAfterTheDrawingBlowsUpTheGun) {
   ASSERT_FALSE(play(kNormal, {"^S", " "}));
   std::vector<std::string> shown = game.screens();
   ASSERT_EQ(shown.size(), 6u);
-  EXPECT_EQ(player7(shown[3]), (Pos{2, 1}));
+  EXPECT_EQ(Grid(game.pictures()[3], kMap).player(), (Pos{2, 1}));
   EXPECT_EQ(shown[4], played(kRule2Story) + "\n按任意键继续游戏\n");
   // Two seconds between the drawing and the story, which then types itself.
   ASSERT_FALSE(game.sleeps().empty());
@@ -380,7 +326,7 @@ TEST_F(Case7Test, Rule2ChordHeldAfterTheDrawingBlowsUpTheGun) {
                           [](std::int64_t ms) { return ms == 30; }));
   // Blown back "to the respawn point" in the story only: the player stands
   // where it stood, and nothing else changed.
-  EXPECT_EQ(player7(shown[5]), (Pos{2, 1}));
+  EXPECT_EQ(Grid(game.pictures()[5], kMap).player(), (Pos{2, 1}));
   EXPECT_EQ(ammo_line(shown[5]), "剩余弹药:0");
   EXPECT_EQ(game.wait_times().size(), 3u);
 }
@@ -403,9 +349,9 @@ TEST_P(Rule2Chord, AnyFireChordBeforeTheBossBlowsUpTheGun) {
   ASSERT_FALSE(play(kNormal, waits));
   std::vector<std::string> shown = game.screens();
   ASSERT_EQ(shown.size(), waits.size() + 4);
-  EXPECT_EQ(player7(shown[shown.size() - 3]), tc.after);
+  EXPECT_EQ(Grid(game.pictures()[shown.size() - 3], kMap).player(), tc.after);
   EXPECT_EQ(shown[shown.size() - 2], played(kRule2Story) + "\n按任意键继续游戏\n");
-  EXPECT_EQ(player7(shown.back()), tc.after);
+  EXPECT_EQ(Grid(game.pictures().back(), kMap).player(), tc.after);
   EXPECT_EQ(game.sleeps()[0], 2000);
 }
 
@@ -440,12 +386,12 @@ TEST_P(TriggerBand, WakesTheBossOnlyInsideTheBand) {
   for (std::size_t i = 0; i + 1 < shown.size(); ++i)
     ASSERT_FALSE(contains(shown[i].text, kRule3)) << i;
   const Shown& last = shown.back();
-  EXPECT_EQ(player7(last.text), tc.end);
+  EXPECT_EQ(last.grid.player(), tc.end);
   EXPECT_EQ(contains(last.text, kRule3), tc.wakes);
   EXPECT_EQ(contains(last.text, "??"), !tc.wakes);
   if (tc.wakes) {
     EXPECT_EQ(color_in(last, kRule3), kBrightGreen);
-    EXPECT_EQ(cell7(last.text, 20, 24), "怪");
+    EXPECT_EQ(last.grid.at(20, 24), "怪");
     EXPECT_EQ(count_drawn(last, "怪", kRed), 1);
     EXPECT_EQ(count_drawn(last, "怪", kPlain), 0);  // on normal the monster is gone
   } else {
@@ -484,9 +430,7 @@ TEST_F(Case7Test, SpikeFrontSweepsAColumnATurnAndKillsOnTheStep) {
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 55u);
   auto spikes = [](const Shown& screen) {
-    int count = 0;
-    for (const auto& row : grid7(screen.text))
-      count += static_cast<int>(std::count(row.begin(), row.end(), "刺"));
+    int count = screen.grid.count("刺");
     EXPECT_EQ(count_drawn(screen, "刺", kGrey), count);
     return count;
   };
@@ -494,14 +438,14 @@ TEST_F(Case7Test, SpikeFrontSweepsAColumnATurnAndKillsOnTheStep) {
   // column 0 (walls, lift walls and all) into spikes, then one column a turn.
   EXPECT_EQ(spikes(shown[38]), 0);
   EXPECT_EQ(spikes(shown[39]), 25);
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(cell7(shown[39].text, row, 0), "刺") << row;
-  EXPECT_EQ(cell7(shown[39].text, 0, 1), "门");
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[39].grid.at(row, 0), "刺") << row;
+  EXPECT_EQ(shown[39].grid.at(0, 1), "门");
   EXPECT_EQ(spikes(shown[40]), 50);
   // Columns 0 to 15 swept, but not the cell the player stands on.
   EXPECT_EQ(spikes(shown[54]), 16 * 25 - 1);
-  EXPECT_EQ(player7(shown[54].text), (Pos{17, 15}));
-  EXPECT_EQ(cell7(shown[54].text, 16, 15), "刺");
-  EXPECT_EQ(cell7(shown[54].text, 17, 16), "墙");
+  EXPECT_EQ(shown[54].grid.player(), (Pos{17, 15}));
+  EXPECT_EQ(shown[54].grid.at(16, 15), "刺");
+  EXPECT_EQ(shown[54].grid.at(17, 16), "墙");
   EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
   EXPECT_EQ(game.waits_left(), 0);
   EXPECT_EQ(cs[1], 6);
@@ -549,11 +493,11 @@ TEST_P(FirstHit, OnlyTheLastBulletBelowZeroWins) {
     // Rule 3 turns red, the boss jumps to (1, 1), the player lands at
     // (23, 23) behind four new walls.
     EXPECT_EQ(color_in(after, kRule3), kBrightRed);
-    EXPECT_EQ(player7(after.text), (Pos{23, 23}));
-    EXPECT_EQ(cell7(after.text, 1, 1), "怪");
+    EXPECT_EQ(after.grid.player(), (Pos{23, 23}));
+    EXPECT_EQ(after.grid.at(1, 1), "怪");
     EXPECT_EQ(count_drawn(after, "怪", kRed), 1);
     for (Pos wall : {Pos{22, 22}, Pos{22, 23}, Pos{22, 24}, Pos{23, 24}}) {
-      EXPECT_EQ(cell7(after.text, wall.row, wall.col), "墙") << wall;
+      EXPECT_EQ(after.grid.at(wall.row, wall.col), "墙") << wall;
     }
     EXPECT_EQ(game.screen(), played(kStruckStory) + "\n按任意键返回首页\n");
     EXPECT_EQ(cs[1], 6);
@@ -607,17 +551,17 @@ TEST_P(ShotReach, OneOrTwoCellsWithTheChordOfTheBossSide) {
   ASSERT_EQ(play(kNormal, waits), tc.hits);
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_GT(shown.size(), shot);
-  EXPECT_EQ(player7(shown[shot - 1].text), tc.from);
+  EXPECT_EQ(shown[shot - 1].grid.player(), tc.from);
   const Shown& next = shown[shot];
   if (tc.hits) {
     EXPECT_EQ(ammo_line(next.text), "剩余弹药:-1");
     EXPECT_EQ(color_in(next, kRule3), kBrightRed);
-    EXPECT_EQ(player7(next.text), (Pos{23, 23}));
+    EXPECT_EQ(next.grid.player(), (Pos{23, 23}));
     EXPECT_EQ(game.screen(), played(kStruckStory) + "\n按任意键返回首页\n");
   } else {
     EXPECT_EQ(ammo_line(next.text), "剩余弹药:0");
     EXPECT_EQ(color_in(next, kRule3), kBrightGreen);
-    EXPECT_EQ(cell7(next.text, 20, 24), "怪");
+    EXPECT_EQ(next.grid.at(20, 24), "怪");
     EXPECT_TRUE(game.sleeps().empty());
   }
 }
@@ -676,7 +620,7 @@ TEST_F(Case7Test, WinsOnEachDifficulty) {
     EXPECT_EQ(count_drawn(woken, "怪", kPlain), tc.difficulty == kHard ? 1 : 0);
     const Shown& after = shown.back();
     EXPECT_EQ(ammo_line(after.text), "剩余弹药:9223372036854775807");
-    EXPECT_EQ(player7(after.text), tc.shot_from);
+    EXPECT_EQ(after.grid.player(), tc.shot_from);
     EXPECT_EQ(game.sleeps()[0], 2000);
     EXPECT_EQ(game.screen(),
               played(kWinStory) + std::string(kEndOfGame) + "\n恭喜获得:[金币]x20\n");
@@ -711,11 +655,11 @@ TEST_F(Case7Test, BossDoesNotBlockAndIsNotHitFromItsOwnCell) {
   ASSERT_FALSE(play(kEasy, turns({kToYellow, kYellowRight, "AAA", "^D"})));
   std::vector<Shown> shown = maze_screens(game);
   const Shown& on_boss = shown[shown.size() - 2];
-  EXPECT_EQ(player7(on_boss.text), (Pos{20, 24}));
+  EXPECT_EQ(on_boss.grid.player(), (Pos{20, 24}));
   EXPECT_EQ(count_drawn(on_boss, "怪", kRed), 0);
   const Shown& off = shown.back();
-  EXPECT_EQ(player7(off.text), (Pos{20, 25}));
-  EXPECT_EQ(cell7(off.text, 20, 24), "怪");
+  EXPECT_EQ(off.grid.player(), (Pos{20, 25}));
+  EXPECT_EQ(off.grid.at(20, 24), "怪");
   EXPECT_EQ(ammo_line(off.text), "剩余弹药:-2147483646");
   EXPECT_EQ(color_in(off, kRule3), kBrightGreen);
 }
@@ -725,9 +669,9 @@ TEST_F(Case7Test, WinningShotOntoASpikeStillKills) {
   // has swept (20, 26), then shoot with Ctrl+A, which steps onto it.
   ASSERT_TRUE(play(kEasy, turns({kToYellow, kYellowRight, "....................", "^A", " "})));
   std::vector<Shown> shown = maze_screens(game);
-  EXPECT_EQ(player7(shown.back().text), (Pos{20, 27}));
-  EXPECT_EQ(cell7(shown.back().text, 20, 26), "刺");
-  EXPECT_EQ(cell7(shown.back().text, 20, 24), "怪");  // the boss's cell is never swept
+  EXPECT_EQ(shown.back().grid.player(), (Pos{20, 27}));
+  EXPECT_EQ(shown.back().grid.at(20, 26), "刺");
+  EXPECT_EQ(shown.back().grid.at(20, 24), "怪");  // the boss's cell is never swept
   EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
   EXPECT_EQ(cs[1], 6);
   EXPECT_EQ(coin, 0);
@@ -745,7 +689,7 @@ TEST_F(Case7Test, HardMonsterKeepsChasingAndOnlyFrightensOnceTheSpikesCome) {
   EXPECT_TRUE(shown[25].text.ends_with("\n\n" + std::string(kCaught) + "\n"));
   EXPECT_EQ(game.sleeps(), std::vector<std::int64_t>{2000});
   // Nobody was moved: the monster stands under the player.
-  EXPECT_EQ(player7(shown[26].text), (Pos{17, 5}));
+  EXPECT_EQ(shown[26].grid.player(), (Pos{17, 5}));
   EXPECT_EQ(count_drawn(shown[26], "怪", kPlain), 0);
 }
 
@@ -756,9 +700,9 @@ TEST_F(Case7Test, SpikeKillsBeforeTheMonsterCatches) {
   ASSERT_TRUE(play(kHard, turns({"SSSSSSDDDDSDSSDSSASSDSSDSD", "DDDDSW", " "})));
   std::vector<Shown> shown = maze_screens(game);
   ASSERT_EQ(shown.size(), 32u);
-  EXPECT_EQ(player7(shown.back().text), (Pos{18, 5}));
-  EXPECT_EQ(cell7(shown.back().text, 17, 5), "刺");
-  EXPECT_EQ(cell7(shown.back().text, 19, 5), "怪");
+  EXPECT_EQ(shown.back().grid.player(), (Pos{18, 5}));
+  EXPECT_EQ(shown.back().grid.at(17, 5), "刺");
+  EXPECT_EQ(shown.back().grid.at(19, 5), "怪");
   EXPECT_FALSE(contains(shown.back().text, kCaught));
   EXPECT_EQ(std::count(game.sleeps().begin(), game.sleeps().end(), 2000), 3);
   EXPECT_EQ(game.screen(), played(kSpikeStory) + "\n按任意键继续游戏\n");
@@ -795,7 +739,7 @@ TEST_F(Case7Test, CtrlZLeavesAndEveryVisitStartsAfresh) {
   ASSERT_FALSE(play(kNormal, {}));
   EXPECT_TRUE(game.screen().starts_with("剩余弹药:0\n" + std::string(kRule1) + "\n" +
                                         std::string(kRule2) + "\n"));
-  EXPECT_EQ(player7(game.screen()), (Pos{1, 1}));
+  EXPECT_EQ(Grid(game, kMap).player(), (Pos{1, 1}));
 }
 
 TEST_F(Case7Test, DigitZeroOpensItAndTheMenuThenShowsTheChapterPassed) {
@@ -811,7 +755,7 @@ TEST_F(Case7Test, DigitZeroOpensItAndTheMenuThenShowsTheChapterPassed) {
   con.press({"X"});
   menu_pass(con);
   EXPECT_TRUE(contains(con.screen(), "\n第一章节:矩阵探秘(已通关)\n第二章节:暂未解锁(7/9)\n"));
-  EXPECT_EQ(glyph_color(con, "第一章节"), kBrightGreen);
+  EXPECT_EQ(testing::color_on_screen(con, "第一章节"), kBrightGreen);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 namespace vqz::level_test {
 namespace {
 
+constexpr MapSize kMap{10, 10};
+
 // From the start to the door of level 1, one key a turn.
 constexpr std::string_view kToDoor = "SSSDDDDDSDDSSAAASAAAA";
 
@@ -35,8 +37,9 @@ TEST_F(FrameTest, FirstTurnDrawsHintAndGridWithPlayerInPlainColour) {
             "墙门        墙墙墙墙\n"
             "墙墙墙墙墙墙墙墙墙墙\n");
   EXPECT_EQ(con.screen_spans().front().color, kBrightMagenta);
-  EXPECT_EQ(glyph_color(con, "墙"), kBrightGreen);
-  EXPECT_EQ(glyph_color(con, "门"), kBrightBlue);
+  Grid grid(con, kMap);
+  EXPECT_EQ(grid.color(0, 0), kBrightGreen);  // 墙
+  EXPECT_EQ(grid.color(8, 1), kBrightBlue);   // 门
   // The player in plain colour; the floor after it sets no colour of its own.
   bool player_seen = false;
   for (const auto& span : con.screen_spans()) {
@@ -70,9 +73,9 @@ TEST_F(FrameTest, HeldKeysMoveInPollOrderEachAgainstTheGrid) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     ScriptedConsole game;
-    game.press(one_by_one(tc.path)).press({tc.held});
+    game.press(turns(tc.path)).press({tc.held});
     EXPECT_FALSE(run(case1, game));
-    EXPECT_EQ(player_on(game.screen()), tc.end);
+    EXPECT_EQ(Grid(game, kMap).player(), tc.end);
   }
 }
 
@@ -110,11 +113,11 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
   c[2] = 0;
   // The intro, the way to the door (the key shows, the player is thrown to
   // (7, 5)), then Ctrl+Z.
-  con.press({" "}).press(one_by_one(kToDoor)).press({"^Z"});
+  con.press({" "}).press(turns(kToDoor)).press({"^Z"});
   EXPECT_TRUE(run(case1, con));
   EXPECT_EQ(con.waits_left(), 0);
-  EXPECT_EQ(player_on(con.screen()), (Pos{7, 5}));
-  EXPECT_EQ(cell_on(con.screen(), 1, 8), "钥");
+  EXPECT_EQ(Grid(con, kMap).player(), (Pos{7, 5}));
+  EXPECT_EQ(Grid(con, kMap).at(1, 8), "钥");
   EXPECT_EQ(cs[1], 0);
   EXPECT_EQ(coin, 0);
   EXPECT_EQ(saved(), "");
@@ -125,15 +128,15 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
   again.press({" ", ""});
   EXPECT_FALSE(run(case1, again));
   EXPECT_TRUE(contains(again.transcript(), "你重重摔落在地上"));
-  EXPECT_EQ(player_on(again.screen()), (Pos{1, 1}));
-  EXPECT_EQ(cell_on(again.screen(), 1, 8), "  ");
+  EXPECT_EQ(Grid(again, kMap).player(), (Pos{1, 1}));
+  EXPECT_EQ(Grid(again, kMap).at(1, 8), "  ");
   EXPECT_TRUE(contains(again.screen(), "尝试着使用W,A,S,D控制角色进入大门吧!"));
 }
 
 TEST_F(FrameTest, FirstWinRaisesProgressAwardsCoinsAndSavesSilently) {
   c[1] = kNormal;
   coin = 30;
-  con.press(one_by_one(kToDoor)).press(one_by_one("SAAAA")).press({" "});
+  con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
   EXPECT_TRUE(run(case1, con));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 1);
@@ -149,7 +152,7 @@ TEST_F(FrameTest, RepeatWinShowsTheStoryAndAwardsNothing) {
   c[1] = kNormal;
   cs[1] = 1;
   coin = 30;
-  con.press(one_by_one(kToDoor)).press(one_by_one("SAAAA")).press({" "});
+  con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
   EXPECT_TRUE(run(case1, con));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(contains(con.screen(), "你生气极了"));

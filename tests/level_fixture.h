@@ -1,11 +1,11 @@
 // What the level tests share: a fresh game in a temporary working directory
-// (the save file is written relative to it), key scripts, and readers for
-// the grid drawn on a screen.
+// (the save file is written relative to it), one syntax for key scripts, and
+// one reader for the map drawn in the window's cells.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +17,29 @@
 
 namespace vqz::level_test {
 
-// One key set per key: "SSD" is S, then S, then D, at three key waits.
-inline std::vector<std::string> one_by_one(std::string_view keys) {
+// The key sets of a game, one a key wait, from `parts` read one after the
+// other: a key alone ("SSD" is S, then S, then D); "." or " " a key that
+// nothing polls (the space bar); "^X" Ctrl and X together; "[DS]" the keys
+// inside held together, as keys_of reads them ("[DW]", "[^D]", "[^ZD]").
+inline std::vector<std::string> turns(std::initializer_list<std::string_view> parts) {
   std::vector<std::string> waits;
-  for (char key : keys) waits.emplace_back(1, key);
+  for (std::string_view part : parts) {
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      if (part[i] == '[') {
+        std::size_t end = part.find(']', i);
+        waits.emplace_back(part.substr(i + 1, end - i - 1));
+        i = end;
+      } else if (part[i] == '^' && i + 1 < part.size()) {
+        waits.emplace_back(part.substr(i, 2));
+        ++i;
+      } else {
+        waits.emplace_back(part[i] == '.' ? std::string(" ") : std::string(1, part[i]));
+      }
+    }
+  }
   return waits;
 }
+inline std::vector<std::string> turns(std::string_view keys) { return turns({keys}); }
 
 // Runs a screen on the script; true when the screen returned by itself,
 // false when it was still waiting for a key when the script ran out.
@@ -63,29 +80,6 @@ inline std::string played(std::string_view text) {
   return shown + "\n";
 }
 
-// The cells of the grid drawn on `screen`, row by row: each cell two console
-// columns, a blank pair or one glyph. Row 0 is the first line that begins
-// with a wall glyph.
-inline std::vector<std::vector<std::string>> grid_on(const std::string& screen) {
-  std::vector<std::vector<std::string>> grid;
-  std::istringstream lines(screen);
-  std::string line;
-  bool in_grid = false;
-  while (std::getline(lines, line)) {
-    if (!in_grid && line.rfind("墙", 0) != 0) continue;
-    if (line.empty()) break;
-    in_grid = true;
-    std::vector<std::string> cells;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t width = line[i] == ' ' || line[i] == '?' ? 2 : 3;  // "  " or one UTF-8 glyph
-      cells.push_back(line.substr(i, width));
-      i += width;
-    }
-    grid.push_back(cells);
-  }
-  return grid;
-}
-
 struct Pos {
   int row, col;
   bool operator==(const Pos&) const = default;
@@ -94,32 +88,84 @@ inline std::ostream& operator<<(std::ostream& os, const Pos& p) {
   return os << "(" << p.row << ", " << p.col << ")";
 }
 
-// Where the player's glyph stands on `screen`; (-1, -1) when nowhere.
-inline Pos player_on(const std::string& screen) {
-  auto grid = grid_on(screen);
-  for (std::size_t r = 0; r < grid.size(); ++r) {
-    for (std::size_t c = 0; c < grid[r].size(); ++c) {
-      if (grid[r][c] == "我") return {static_cast<int>(r), static_cast<int>(c)};
+// The size of a level's map, in cells of two console columns.
+struct MapSize {
+  int rows, cols;
+};
+
+// A level's map as the window shows it, read from its cells. The frame
+// draws the map's rows last on a turn's screen, one row a line, so the map
+// is the `size.rows` rows right above the cursor; a level that writes lines
+// below its map (a message) names how many (`below`).
+class Grid {
+ public:
+  Grid(const ScriptedConsole::Picture& shown, MapSize size, int below = 0) : size_(size) {
+    int top = shown.cursor_row - below - size.rows;
+    if (top < 0 || top + size.rows > static_cast<int>(shown.rows.size())) return;  // no map
+    for (int y = 0; y < size.rows; ++y)
+      cells_.push_back(shown.rows[static_cast<std::size_t>(top + y)]);
+  }
+  Grid(const ScriptedConsole& con, MapSize size, int below = 0)
+      : Grid(con.picture(), size, below) {}
+
+  // Whether the screen showed a map of that size.
+  bool shown() const { return !cells_.empty(); }
+
+  // The cell at (row, col): "  " for floor, "??" for fog, else its glyph;
+  // "" off the map (or with no map shown).
+  std::string at(int row, int col) const {
+    if (!on_map(row, col)) return "";
+    const Cell& left = column(row, 2 * col);
+    std::string text;
+    append_utf8(text, left.glyph);
+    if (left.width != 2) append_utf8(text, column(row, 2 * col + 1).glyph);
+    return text;
+  }
+  // The colour the cell is drawn in (a floor's blanks: plain); -1 off the map.
+  int color(int row, int col) const { return on_map(row, col) ? column(row, 2 * col).attr : -1; }
+
+  // The console columns drawn in a row, its trailing blanks left out.
+  int columns(int row) const {
+    return on_map(row, 0) ? static_cast<int>(cells_[static_cast<std::size_t>(row)].size()) : 0;
+  }
+  // The cells of a row, left to right.
+  std::vector<std::string> row(int r) const {
+    std::vector<std::string> cells;
+    for (int col = 0; col < size_.cols; ++col) cells.push_back(at(r, col));
+    return cells;
+  }
+  // Every cell showing `glyph`, row by row.
+  std::vector<Pos> all(std::string_view glyph) const {
+    std::vector<Pos> found;
+    for (int r = 0; r < static_cast<int>(cells_.size()); ++r) {
+      for (int col = 0; col < size_.cols; ++col) {
+        if (at(r, col) == glyph) found.push_back({r, col});
+      }
     }
+    return found;
   }
-  return {-1, -1};
-}
-
-inline std::string cell_on(const std::string& screen, int row, int col) {
-  auto grid = grid_on(screen);
-  if (row >= static_cast<int>(grid.size()) || col >= static_cast<int>(grid[row].size())) return "";
-  return grid[row][col];
-}
-
-// The colour a glyph of the grid is drawn in on the current screen: that of
-// the first stretch of one colour that begins with it (a glyph sets its
-// colour right before it), or -1.
-inline int glyph_color(const ScriptedConsole& con, std::string_view glyph) {
-  for (const auto& span : con.screen_spans()) {
-    if (span.text.rfind(glyph, 0) == 0) return span.color;
+  int count(std::string_view glyph) const { return static_cast<int>(all(glyph).size()); }
+  // The first cell showing `glyph`, row by row; (-1, -1) when none does.
+  Pos find(std::string_view glyph) const {
+    std::vector<Pos> found = all(glyph);
+    return found.empty() ? Pos{-1, -1} : found.front();
   }
-  return -1;
-}
+  Pos player() const { return find("我"); }
+
+ private:
+  bool on_map(int row, int col) const {
+    return row >= 0 && row < static_cast<int>(cells_.size()) && col >= 0 && col < size_.cols;
+  }
+  // A console column of a map row; past the row's end, a blank.
+  Cell column(int row, int col) const {
+    const std::vector<Cell>& cells = cells_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
+                                                        : Cell{};
+  }
+
+  MapSize size_;
+  std::vector<std::vector<Cell>> cells_;
+};
 
 inline bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;

@@ -13,6 +13,8 @@
 namespace vqz::level_test {
 namespace {
 
+constexpr MapSize kMap{5, 6};
+
 constexpr int kStone = 3;  // blocks
 constexpr int kGrass = 4;  // does not block
 // clang-format off
@@ -176,10 +178,10 @@ TEST_F(MazeFrame, MovesStayInTheBandAndOffBlockingCodes) {
     SCOPED_TRACE(row.name);
     TinyLevel level;
     con = ScriptedConsole();
-    con.press(one_by_one(row.keys)).press({""});
+    con.press(turns(row.keys)).press({""});
     EXPECT_FALSE(play(level));
     EXPECT_EQ((Pos{level.row(), level.col()}), row.end);
-    EXPECT_EQ(player_on(con.screen()), row.end);
+    EXPECT_EQ(Grid(con, kMap).player(), row.end);
   }
 }
 
@@ -253,14 +255,14 @@ TEST_F(MazeFrame, StartRunsOnTheFreshMapAndPlayer) {
   level.start_fn = [](TinyLevel& l) { l.cell(1, 2) = kStone; };
   con.press({"D", ""});
   EXPECT_FALSE(play(level));
-  EXPECT_EQ(cell_on(con.screen(), 1, 2), "石");
+  EXPECT_EQ(Grid(con, kMap).at(1, 2), "石");
   EXPECT_EQ(level.col(), 1);  // the stone blocks
   // The next visit starts from the map again, not from the changed grid.
   TinyLevel again;
   con = ScriptedConsole();
   con.press({""});
   EXPECT_FALSE(play(again));
-  EXPECT_EQ(cell_on(con.screen(), 1, 2), "草");
+  EXPECT_EQ(Grid(con, kMap).at(1, 2), "草");
 }
 
 TEST_F(MazeFrame, DrawOverComesBeforeThePlayerAndDrawOwnAfterIt) {

@@ -22,7 +22,7 @@
 namespace vqz {
 namespace {
 
-using level_test::one_by_one;
+using level_test::turns;
 
 // The run readied by the command line `args` (after "vqz"), as main does it:
 // the line that says what is wrong, if anything.
@@ -39,7 +39,7 @@ std::vector<std::string> chapter_waits() {
   auto add = [&](std::vector<std::string> more) {
     waits.insert(waits.end(), more.begin(), more.end());
   };
-  auto walk = [&](std::string_view keys) { add(one_by_one(keys)); };
+  auto walk = [&](std::string_view keys) { add(turns(keys)); };
   add({"1", "4"});
   walk("SSSDDDDDSDDSSAAASAAAADDDDWDDDWWWWWWSSSSSSAAAWAAAADDDDSSAAAA");
   add({"X"});

@@ -14,6 +14,9 @@
 //   clear; header(); drawing pass (draw_over(), the player, draw_own(), the
 //   legend); colour reset (unless the level keeps its colour);
 //   before_wait(); key wait; [Ctrl+Z]; moves(); [Ctrl+Z]; rules().
+// The hooks of a turn run at most once in it (the drawing hooks at most
+// once a cell, row by row), so any of them may change the level's state:
+// a rule may act as the turn is drawn, and then shows in that very drawing.
 #pragma once
 
 #include <array>
@@ -96,12 +99,17 @@ class MazeLevel {
   // After the map has been copied and the player placed: the level's
   // difficulty changes to the grid and its state.
   virtual void start() {}
-  // Everything a turn writes above the grid (hint lines).
+  // Everything a turn writes above the grid (hint lines), and what the turn
+  // changes before the grid is drawn, so the drawing shows it: the level-4
+  // achievement granted as its statement shows, level 5's view radius and
+  // blast cells, level 7's gun emptied by the yellow bullet.
   virtual void header(Console&) {}
   // Drawing rules that come before the player's glyph (hazards drawn over
   // the player); true when the cell has been drawn.
   virtual bool draw_over(Console&, int /*y*/, int /*x*/) { return false; }
-  // Drawing rules between the player and the legend (fog, monsters).
+  // Drawing rules between the player and the legend (fog, monsters); it may
+  // change the cell it draws (level 7's spike front turns each cell it has
+  // swept into a spike as it draws it).
   virtual bool draw_own(Console&, int /*y*/, int /*x*/) { return false; }
   // Between the drawing pass and the key wait.
   virtual Turn before_wait(Console&) { return Turn::kGoOn; }

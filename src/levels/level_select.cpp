@@ -1,5 +1,6 @@
 #include "levels/level_select.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "game/state.h"
@@ -76,6 +77,8 @@ constexpr Level kLevels[] = {
      case7},
 };
 
+static_assert(std::size(kLevels) == kChapterLevels);
+
 struct Mode {
   std::string_view name;
   int color;
@@ -91,7 +94,7 @@ void draw_list(Console& con) {
   con.set_layout(Layout::kFixed);
   line(con, kGrey, "开始冒险吧!");
   colorclear(con);
-  for (int n = 1; n <= 7; ++n) {
+  for (int n = 1; n <= kChapterLevels; ++n) {
     const Level& level = kLevels[n - 1];
     if (cs[1] >= n) {
       line(con, kBrightGreen, level.title);
@@ -126,8 +129,9 @@ void detail(Console& con, int n) {
   line(con, kModes[difficulty].color, kModes[difficulty].name);
   line(con, kBrightMagenta, level.rating[difficulty]);
   line(con, kCyan,
-       n == 7 ? "游戏将在3秒后开始\n提示:如果你的Windows版本在win10以下,全屏游戏体验更佳!"
-              : "游戏将在3秒后开始");
+       n == kChapterLevels
+           ? "游戏将在3秒后开始\n提示:如果你的Windows版本在win10以下,全屏游戏体验更佳!"
+           : "游戏将在3秒后开始");
   wait(con, 3);
 }
 
@@ -138,7 +142,7 @@ void ch_case1(Console& con) {
     draw_list(con);
     pause(con);
     // The first open level whose key is down wins; B comes last.
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= kChapterLevels; ++n) {
       const Level& level = kLevels[n - 1];
       if (con.key_down(level.key) && cs[1] >= n - 1 && level.screen != nullptr) {
         detail(con, n);

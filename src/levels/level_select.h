@@ -4,6 +4,10 @@
 
 namespace vqz {
 
+// The levels of chapter 1. cs[1] counts those cleared: the chapter is passed
+// at kChapterLevels.
+inline constexpr int kChapterLevels = 7;
+
 // The chapter-1 level select. Called by the main menu (key 1).
 void ch_case1(Console& con);
 

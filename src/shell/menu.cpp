@@ -25,7 +25,7 @@ void draw(Console& con) {
   con.set_layout(Layout::kFixed);
   logo(con);
   line(con, kGrey, "请选择想要游玩的章节:");
-  if (cs[1] > 6) {
+  if (cs[1] >= kChapterLevels) {
     line(con, kBrightGreen, "第一章节:矩阵探秘(已通关)");
   } else {
     line(con, kBrightRed, "第一章节:矩阵探秘(冒险中)");

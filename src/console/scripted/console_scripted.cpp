@@ -26,12 +26,12 @@ KeySet keys_of(std::string_view keys) {
 }
 
 ScriptedConsole& ScriptedConsole::press(std::initializer_list<std::string_view> waits) {
-  for (std::string_view keys : waits) waits_.push_back(keys_of(keys));
+  for (std::string_view keys : waits) waits_.push_back({keys_of(keys), std::nullopt});
   return *this;
 }
 
 ScriptedConsole& ScriptedConsole::press(const std::vector<std::string>& waits) {
-  for (const std::string& keys : waits) waits_.push_back(keys_of(keys));
+  for (const std::string& keys : waits) waits_.push_back({keys_of(keys), std::nullopt});
   return *this;
 }
 
@@ -58,10 +58,19 @@ void ScriptedConsole::append(std::string_view text) {
   std::vector<Span>& spans = screens_.back();
   if (spans.empty() || spans.back().color != color_) spans.push_back({color_, ""});
   spans.back().text += text;
+  model_.write(text);
 }
 
-void ScriptedConsole::clear() { screens_.emplace_back(); }
-void ScriptedConsole::set_color(int attr) { color_ = attr; }
+void ScriptedConsole::clear() {
+  cleared_.push_back(picture());
+  screens_.emplace_back();
+  model_.clear();
+}
+void ScriptedConsole::set_layout(Layout layout) { model_.set_layout(layout); }
+void ScriptedConsole::set_color(int attr) {
+  color_ = attr;
+  model_.set_color(attr);
+}
 void ScriptedConsole::write(std::string_view text) { append(text); }
 void ScriptedConsole::end_line() { append("\n"); }
 
@@ -74,8 +83,21 @@ ScriptedConsole& ScriptedConsole::tap(std::string_view keys, std::int64_t at_ms)
   return *this;
 }
 
-void ScriptedConsole::wait_key() {
-  wait_times_.push_back(now_);
+ScriptedConsole& ScriptedConsole::resize(WindowSize window) {
+  waits_.push_back({{}, window});
+  return *this;
+}
+
+int ScriptedConsole::waits_left() const {
+  return static_cast<int>(
+      std::count_if(waits_.begin(), waits_.end(), [](const Step& s) { return !s.window; }));
+}
+
+bool ScriptedConsole::next_press() {
+  while (!waits_.empty() && waits_.front().window) {
+    model_.resize(*waits_.front().window);
+    waits_.pop_front();
+  }
   // A press queued before this wait ends it, with the keys pressed with it;
   // Ctrl alone ends no wait.
   auto first = std::find_if(taps_.begin(), taps_.end(), [&](const Tap& t) {
@@ -89,10 +111,23 @@ void ScriptedConsole::wait_key() {
     taps_.erase(
         std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= at; }),
         taps_.end());
-  } else {
-    if (waits_.empty()) throw ScriptEnd{};
-    down_ = std::move(waits_.front());
-    waits_.pop_front();
+    return true;
+  }
+  if (waits_.empty()) return false;
+  down_ = std::move(waits_.front().keys);
+  waits_.pop_front();
+  return true;
+}
+
+void ScriptedConsole::wait_key() {
+  wait_times_.push_back(now_);
+  for (;;) {
+    if (!next_press()) throw ScriptEnd{};
+    if (!model_.covered()) break;
+    // Under the too-small notice the player sees nothing to act on: the
+    // key is dropped and the wait goes on, as on the terminal.
+    ++dropped_;
+    down_.clear();
   }
   last_wait_ = now_;
 }
@@ -163,6 +198,35 @@ std::string ScriptedConsole::transcript() const {
   std::string text;
   for (const auto& spans : screens_) text += plain(spans);
   return text;
+}
+
+Cell ScriptedConsole::cell(int row, int col) const {
+  std::span<const Cell> cells = model_.row(row);
+  if (col < 0 || static_cast<std::size_t>(col) >= cells.size()) return Cell{};
+  return cells[static_cast<std::size_t>(col)];
+}
+
+std::string ScriptedConsole::row_text(int row) const {
+  std::string text;
+  for (const Cell& cell : model_.row(row)) {
+    if (cell.width != 0) append_utf8(text, cell.glyph);
+  }
+  return text;
+}
+
+ScriptedConsole::Picture ScriptedConsole::picture() const {
+  Picture shown{{}, model_.cursor().row};
+  for (int r = 0; r < model_.window().rows; ++r) {
+    std::span<const Cell> cells = model_.row(r);
+    shown.rows.emplace_back(cells.begin(), cells.end());
+  }
+  return shown;
+}
+
+std::vector<ScriptedConsole::Picture> ScriptedConsole::pictures() const {
+  std::vector<Picture> all = cleared_;
+  all.push_back(picture());
+  return all;
 }
 
 int ScriptedConsole::color_of(std::string_view text) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen_model.h"
 
 namespace vqz {
 
@@ -42,6 +43,13 @@ class ScriptedConsole : public Console, public ConsoleWindow {
     }
   };
 
+  // Large enough for every screen of the game, so a test that sets no size
+  // sees each screen whole.
+  static constexpr WindowSize kDefaultWindow{120, 50};
+
+  ScriptedConsole() : ScriptedConsole(kDefaultWindow) {}
+  explicit ScriptedConsole(WindowSize window) : model_(window) {}
+
   // One key set for each coming key wait, in order.
   ScriptedConsole& press(std::initializer_list<std::string_view> waits);
   ScriptedConsole& press(const std::vector<std::string>& waits);
@@ -57,6 +65,32 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   // press). A key a poll reported ends no wait; the others of the press
   // still do. drop_pending_keys forgets them.
   ScriptedConsole& tap(std::string_view keys, std::int64_t at_ms);
+  // The player resizes the window once the key sets pressed so far are used
+  // up: at the start of the next key wait the script reaches, before its
+  // key. A resize queued before any key set takes effect at the first wait.
+  ScriptedConsole& resize(WindowSize window);
+
+  // The window as the player sees it now: its size, its cells (glyph and
+  // colour; a blank past a row's end or outside the window), the text of a
+  // row (UTF-8, trailing blanks left out; a two-column glyph once), and
+  // whether the too-small notice covers it.
+  WindowSize window_size() const { return model_.window(); }
+  Cell cell(int row, int col) const;
+  std::string row_text(int row) const;
+  bool covered() const { return model_.covered(); }
+  // The window's cells as they stand now, kept for later: one row a window
+  // row (trailing blanks left out), and the row where the next glyph lands.
+  struct Picture {
+    std::vector<std::vector<Cell>> rows;
+    int cursor_row;
+  };
+  Picture picture() const;
+  // The picture of every screen as it stood before the clear that ended it,
+  // oldest first; the last is the current one (as screens() gives the texts).
+  std::vector<Picture> pictures() const;
+  // Key sets that were pressed under the too-small notice and dropped, as
+  // the player saw nothing act on them.
+  int dropped() const { return dropped_; }
 
   // What was written since the last clear, as plain text.
   std::string screen() const;
@@ -75,12 +109,13 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   const std::vector<std::int64_t>& sleeps() const { return sleeps_; }
   // Virtual clock at each key wait, one entry a wait.
   const std::vector<std::int64_t>& wait_times() const { return wait_times_; }
-  int waits_left() const { return static_cast<int>(waits_.size()); }
+  // Key sets of the script not used yet (resizes not counted).
+  int waits_left() const;
   int color() const { return color_; }
 
   // Console.
   void clear() override;
-  void set_layout(Layout) override {}
+  void set_layout(Layout layout) override;
   void set_color(int attr) override;
   void write(std::string_view text) override;
   void end_line() override;
@@ -106,9 +141,17 @@ class ScriptedConsole : public Console, public ConsoleWindow {
     std::int64_t at;
     bool spent = false;  // reported by a poll: it ends no wait
   };
+  // A step of the script: a key wait's key set, or a resize.
+  struct Step {
+    KeySet keys;
+    std::optional<WindowSize> window;
+  };
   void append(std::string_view text);
+  // The key set that ends the next wait, from the taps or the script;
+  // applies the resizes it meets on the way. False when the script is over.
+  bool next_press();
 
-  std::deque<KeySet> waits_;
+  std::deque<Step> waits_;
   KeySet down_;
   std::deque<std::string> lines_;
   std::vector<Hold> holds_;
@@ -121,6 +164,9 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   std::vector<std::string> notices_;
   std::vector<std::int64_t> sleeps_;
   std::vector<std::int64_t> wait_times_;
+  ScreenModel model_;
+  std::vector<Picture> cleared_;  // the pictures of the screens before the current one
+  int dropped_ = 0;
 };
 
 }  // namespace vqz
