@@ -101,10 +101,10 @@ class KeyModel {
  private:
   bool held_tracked_ = false;
   std::deque<Event> queue_;        // presses (and releases) that end the coming waits
-  std::vector<Event> since_wait_;  // presses since the last wait, for polls (no releases)
+  std::vector<Event> since_wait_;  // presses since the last wait, for polls without releases
   std::set<int> down_;             // the keys of the last wait
-  std::int64_t wait_began_ = 0;
-  std::map<int, bool> held_;  // keys held now, and whether with Ctrl
+  std::int64_t wait_began_ = 0;    // when the current (or last) wait began
+  std::map<int, bool> held_;       // keys held now, and whether with Ctrl
 };
 
 }  // namespace vqz
