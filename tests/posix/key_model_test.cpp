@@ -232,7 +232,9 @@ TEST(KeyModel, OnePressOneEffect) {
     EXPECT_TRUE(m.down('0', 1000));
     EXPECT_EQ(m.down('9', 1000), c.seen_after_the_second);
     EXPECT_EQ(m.wait(1010), !c.seen_after_the_second);
-    if (!c.seen_after_the_second) EXPECT_FALSE(m.down('9', 1010));
+    if (!c.seen_after_the_second) {
+      EXPECT_FALSE(m.down('9', 1010));
+    }
     EXPECT_FALSE(m.wait(1020));
     m.press('X', 3000);
     ASSERT_TRUE(m.wait(1020));
