@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "console/posix/console_posix.h"
 #include "game/state.h"
@@ -100,6 +102,19 @@ class PtyGame {
     }
     bytes += static_cast<std::size_t>(n);
     return static_cast<std::size_t>(n);
+  }
+
+  // Whether the game writes something by `deadline` (read, answering its
+  // queries); waits to the microsecond.
+  bool wrote_by(std::chrono::steady_clock::time_point deadline) {
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left < std::chrono::nanoseconds(0)) left = std::chrono::nanoseconds(0);
+    timespec wait{};
+    wait.tv_sec =
+        static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
+    wait.tv_nsec = static_cast<long>((left - std::chrono::seconds(wait.tv_sec)).count());
+    pollfd p{master_, POLLIN, 0};
+    return ppoll(&p, 1, &wait, nullptr) > 0 && read(0) > 0;
   }
 
   // Reads until the game has run `round` rounds.
@@ -209,30 +224,65 @@ void BM_TerminalStillMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalStillMenu)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
 
-// From a key going down to the new frame arriving: one step down or up in
-// level 2. With kitty events the wait ends with the press; legacy bytes
-// wait out the settle window.
+// From a key going down to the first byte of the new frame: one step down or
+// up in level 2, median, 99th percentile and worst of the steps. With kitty
+// events the wait ends with the press, whatever follows it (the key let go
+// at once, a modifier tapped meanwhile); legacy bytes wait out the settle
+// window.
 void BM_KeyToFrame(benchmark::State& state) {
-  const bool kitty = state.range(0) != 0;
-  PtyGame game(kitty ? Keys::kKitty : Keys::kLegacy, false, level2);
+  struct Case {
+    const char* label;
+    bool kitty;
+    // Typed this long after the press, while the frame is awaited.
+    std::vector<std::pair<std::chrono::microseconds, std::string>> after;
+  };
+  using us = std::chrono::microseconds;
+  const Case cases[] = {
+      {"kitty", true, {}},
+      {"kitty, let go 1 ms after", true, {{us(1000), "release"}}},
+      {"kitty, Shift tapped 1-3 ms after",
+       true,
+       {{us(1000), "\x1b[57441u"}, {us(3000), "\x1b[57441;2:3u"}}},
+      {"legacy (settle window)", false, {}},
+  };
+  const Case& c = cases[state.range(0)];
+  state.SetLabel(c.label);
+  PtyGame game(c.kitty ? Keys::kKitty : Keys::kLegacy, false, level2);
   char key = 's';
+  std::vector<double> waits;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     game.type(game.press(key));
-    while (game.read(1000) == 0) {
+    bool released = false;
+    bool shown = false;
+    for (const auto& [delay, bytes] : c.after) {
+      if ((shown = game.wrote_by(start + delay))) break;
+      released = released || bytes == "release";
+      game.type(bytes == "release" ? game.release(key) : bytes);
     }
+    while (!shown)
+      shown = game.wrote_by(std::chrono::steady_clock::now() + std::chrono::seconds(1));
     auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    game.type(game.release(key));
+    double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    waits.push_back(seconds * 1e6);
+    if (!released) game.type(game.release(key));
+    // The rest of the frame, and quiet before the next press.
+    while (game.read(5) > 0) {
+    }
     key = key == 's' ? 'w' : 's';
   }
+  std::sort(waits.begin(), waits.end());
+  auto at = [&](double q) { return waits[static_cast<std::size_t>(q * (waits.size() - 1))]; };
+  state.counters["median_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = waits.back();
   // Back to the menu's caller: the level ends with Ctrl+Z.
   game.type(game.ctrl_z());
 }
 BENCHMARK(BM_KeyToFrame)
-    ->ArgName("kitty")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgName("case")
+    ->DenseRange(0, 3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -116,14 +116,17 @@ class Console {
   // keys that count as down for the polls after it are the key that ended
   // the wait, every key that came with it in the same burst, and (where the
   // terminal can tell) every key still held. That set stays valid until the
-  // next wait_key.
+  // next wait_key. Keys pressed before the wait began (during a sleep or a
+  // story) end it at once, however many they are, and no later wait; they
+  // count for its polls only while still held.
   virtual void wait_key() = 0;
 
   // Whether key `vk` counts as down now: the set of the last wait_key, and
-  // also the keys pressed since it (a story's Ctrl+Z poll, a poll after a
-  // sleep). The game acts on what a poll reports, so one press has one
-  // effect: a press since the last wait that a poll reports ends no coming
-  // wait. The set of the wait itself is not used up by polls.
+  // also the keys pressed since it and held now (a story's Ctrl+Z poll, a
+  // poll after a sleep); a key let go since is up, as GetAsyncKeyState has
+  // it. The game acts on what a poll reports, so one press has one effect: a
+  // press since the last wait that a poll reports ends no coming wait. The
+  // set of the wait itself is not used up by polls.
   virtual bool key_down(int vk) = 0;
 
   // Forgets the keys pressed so far: they end no coming wait and no poll
@@ -136,7 +139,8 @@ class Console {
   virtual std::int64_t now_ms() = 0;
 
   // Blocks until now_ms() >= deadline_ms; returns at once if that has passed.
-  // Output is flushed first. Keys pressed meanwhile stay queued.
+  // Output is flushed first. Keys pressed meanwhile end the next wait_key
+  // (see there).
   virtual void sleep_until(std::int64_t deadline_ms) = 0;
 
   // Reads one line typed by the player on standard input, echoed as typed,

@@ -48,11 +48,15 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
       e.type == KeyEvent::Type::kRepeat &&
       std::any_of(queue_.begin(), queue_.end(), [&](const Event& q) { return q.vk == e.vk; });
   if (!queued && queue_.size() < kQueueLimit) queue_.push_back(p);
-  if (since_wait_.size() < kQueueLimit) since_wait_.push_back(p);
+  if (held_tracked_) return;
+  // The polls want the latest presses: the oldest make way.
+  if (since_wait_.size() == kQueueLimit) since_wait_.erase(since_wait_.begin());
+  since_wait_.push_back(p);
 }
 
-std::optional<std::int64_t> KeyModel::begin_wait() {
+std::optional<std::int64_t> KeyModel::begin_wait(std::int64_t now_ms) {
   down_.clear();
+  wait_began_ = now_ms;
   return first_press();
 }
 
@@ -62,11 +66,16 @@ std::optional<std::int64_t> KeyModel::first_press() {
                          [](const Event& p) { return !p.modifier && !p.release; });
   queue_.erase(queue_.begin(), it);
   if (queue_.empty()) return std::nullopt;
-  return queue_.front().at;
+  return std::max(queue_.front().at, wait_began_);
 }
 
 void KeyModel::end_wait(std::int64_t settle_end_ms) {
   down_.clear();
+  // Pressed between the last wait and this one (during a sleep, a story):
+  // they have ended this wait, all of them together, and a poll sees them
+  // only if they are held still.
+  auto meanwhile = [this](const Event& p) { return p.since_wait && p.at < wait_began_; };
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), meanwhile), queue_.end());
   bool let_go = false;  // a key of the burst was released: no later press joins it
   while (!queue_.empty() && queue_.front().at < settle_end_ms) {
     const Event& p = queue_.front();
@@ -84,11 +93,13 @@ void KeyModel::end_wait(std::int64_t settle_end_ms) {
   since_wait_.clear();
 }
 
-bool KeyModel::down(int vk) {
+bool KeyModel::down(int vk, std::int64_t now_ms) {
   if (down_.count(vk)) return true;
   bool ctrl = vk == vk::kCtrl;
-  auto counts = [&](const Event& p) { return p.vk == vk || (ctrl && p.ctrl); };
-  bool seen = std::any_of(since_wait_.begin(), since_wait_.end(), counts) ||
+  auto fresh = [&](const Event& p) {
+    return (p.vk == vk || (ctrl && p.ctrl)) && now_ms - p.at < kHeldMs;
+  };
+  bool seen = std::any_of(since_wait_.begin(), since_wait_.end(), fresh) ||
               std::any_of(held_.begin(), held_.end(),
                           [&](const auto& h) { return h.first == vk || (ctrl && h.second); });
   if (seen) {

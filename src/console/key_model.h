@@ -5,18 +5,21 @@
 //
 // A key wait ends at the first press of a key that is not a modifier (a
 // modifier alone ends no wait). The keys down for the polls after it are that
-// key and every press within the settle window after it (a control byte or a
-// kitty chord brings Ctrl along); where releases are reported, a key let go
-// before the next one went down was not held with it, so the burst ends
-// there, however late the game read the events. The set stays until the
-// next wait. Presses
-// after the burst stay queued and end the coming waits in turn (an
-// auto-repeat of a key that is queued already adds nothing). Polls also see
-// the presses since the last wait, and, when the terminal reports releases
-// (kitty protocol), the keys held now; a letter pressed with Ctrl keeps its
-// Ctrl while it is held, even when Ctrl goes up first. A press since the last
-// wait that a poll reports is spent: the game acted on it, so it ends no
-// coming wait.
+// key and the presses that came with it (a control byte or a kitty chord
+// brings Ctrl along): where the terminal reports releases (kitty protocol),
+// the presses read with it, up to one of them let go; elsewhere every press
+// within the settle window after it. That set stays until the next wait.
+// Presses after it stay queued and end the coming waits in turn (an
+// auto-repeat of a key that is queued already adds nothing).
+//
+// Presses that came between the last wait and this one (during a sleep, a
+// story, a timed wait) end this wait and no other, however many they are,
+// and are not in its set: the player has let them go since, or is seen
+// holding them still. A press counts as held for a poll while the terminal
+// says so (kitty protocol: until its release; a letter pressed with Ctrl
+// keeps its Ctrl while it is held, even when Ctrl goes up first); elsewhere
+// for kHeldMs after its byte. A press since the last wait that a poll
+// reports is spent: the game acted on it, so it ends no coming wait.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +44,12 @@ class KeyModel {
   // is not set): whole milliseconds from 0 to 1000; anything else is
   // kSettleMs.
   static std::int64_t settle_ms(const char* env);
-  // Presses kept for the coming waits; more are dropped (a key held through
-  // a long sleep must not replay for minutes).
+  // Where the terminal reports no releases, how long a press since the last
+  // wait counts as held for a poll: about as long as a tap holds a key down,
+  // and longer than the story's 30 ms between two Ctrl+Z polls. A key held
+  // longer repeats; a key tapped early in a sleep is up when it ends.
+  static constexpr std::int64_t kHeldMs = 100;
+  // Presses kept for the coming waits; more are dropped.
   static constexpr std::size_t kQueueLimit = 64;
 
   // Whether key releases are reported (kitty protocol), so held keys count.
@@ -54,18 +61,20 @@ class KeyModel {
   // The terminal lost focus: nothing is held any more.
   void focus_lost() { held_.clear(); }
 
-  // A wait starts: the set of the last wait is gone. Returns when the press
-  // that ends this wait came, if one is queued already.
-  std::optional<std::int64_t> begin_wait();
-  // When the press that ends the current wait came, if it has.
+  // A wait starts at `now_ms`: the set of the last wait is gone. Returns
+  // when the wait's burst begins, if a press is queued already.
+  std::optional<std::int64_t> begin_wait(std::int64_t now_ms);
+  // When the burst of the current wait begins, if a press has ended it: the
+  // press's time, or the wait's start for a press that came before it.
   std::optional<std::int64_t> first_press();
-  // The wait ends: the burst of presses that came before `settle_end_ms`
-  // becomes the set of keys down.
+  // The wait ends: the presses that came before it began are gone, and the
+  // burst of those that came before `settle_end_ms` becomes the set of keys
+  // down.
   void end_wait(std::int64_t settle_end_ms);
 
-  // Whether `vk` counts as down for a poll now. When a press since the last
-  // wait makes it so, that press is spent: it ends no coming wait.
-  bool down(int vk);
+  // Whether `vk` counts as down for a poll at `now_ms`. When a press since
+  // the last wait makes it so, that press is spent: it ends no coming wait.
+  bool down(int vk, std::int64_t now_ms);
 
   // The keys pressed so far are forgotten: they end no coming wait and no
   // poll sees them. Keys held now (where releases are reported) still count.
@@ -78,7 +87,7 @@ class KeyModel {
     bool modifier;
     std::int64_t at;
     bool release = false;     // a key let go (kitty protocol)
-    bool since_wait = false;  // came after the last wait ended: polls see it
+    bool since_wait = false;  // came after the last wait ended: a poll may spend it
   };
   // What the polls of a screen see, kept across a modal notice: its own wait
   // must not change what the screen under it polls.
@@ -92,8 +101,9 @@ class KeyModel {
  private:
   bool held_tracked_ = false;
   std::deque<Event> queue_;        // presses (and releases) that end the coming waits
-  std::vector<Event> since_wait_;  // presses since the last wait, for polls
+  std::vector<Event> since_wait_;  // presses since the last wait, for polls without releases
   std::set<int> down_;             // the keys of the last wait
+  std::int64_t wait_began_ = 0;    // when the current (or last) wait began
   std::map<int, bool> held_;       // keys held now, and whether with Ctrl
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Keys in a real terminal (tmux) that must act once and only where the player
-# can see them: 9 pressed while the save line shows opens the achievements
-# list, which then waits for a key of its own; A typed during level 2's
+# can see them: 9 tapped while the save line shows for its second is up when
+# the menu polls after it, and opens nothing (it ends the menu's next wait,
+# once); 9 pressed on the menu opens the achievements list, which then waits
+# for a key of its own; A typed during level 2's
 # countdown does not walk into the spikes before the map is shown. Last,
 # Ctrl+C while the version check waits for a download that hangs ends the
 # game at once and stops the download.
@@ -16,9 +18,15 @@ CODE="$(coin_char 0)a00"
 tmux_run_game 120 40
 login "$CODE"
 
-# 0 and, while its line shows for a second, 9.
+# 0 and, while its line shows for a second, 9: the menu comes back, and
+# stays.
 press 0
 wait_for "./file/userdata.txt修改已生效:$CODE"
+press 9
+wait_gone "./file/userdata.txt修改已生效"
+wait_main_menu
+sleep 0.5
+not_shown "成就列表(3)" || fail "9 tapped during the save line's second opened the achievements"
 press 9
 wait_for "成就列表(3)"
 # The same 9 must not close the list: it is still there well after.

@@ -25,6 +25,8 @@ login "$CODE"
 press 0
 wait_for "./file/userdata.txt修改已生效:$CODE"
 [ "$(cat "$WORK/elsewhere/file/userdata.txt")" = "$CODE" ] || fail "the save is not in ./file/ of the working folder"
+# The save line's second over, the menu is back.
+wait_gone "./file/userdata.txt修改已生效"
 press_ctrl z
 wait_for "INSTALLED-PAGE-17"
 wait_for "from-the-prefix"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Held keys for real: the game in kitty (under Xvfb), level 1 on easy. After
-# the first visit to the door the key waits at (1, 8); at (1, 7) D and S are
-# held down together (real key presses, then releases). They act in one
-# turn, right and then down, to (2, 8): the turn ends off the key's cell, so
-# the key does not flee, which it would have done had D made a turn of its
-# own.
+# the first visit to the door the key waits at (1, 8); at (1, 7) S is held
+# down (a step into the wall below: the player stays), and then, S still
+# held, D goes down, as a hand presses two keys together. D ends the next
+# wait and the polls see both down: right and then down, in one turn, to
+# (2, 8). The turn ends off the key's cell, so the key does not flee, which
+# it would have done had D made a turn of its own.
 # Usage: bash tests/e2e/kitty_held_keys.sh /abs/path/to/vqz   (from the repository root)
 set -euo pipefail
 source "$(dirname "$0")/lib/kitty.sh"
@@ -28,10 +29,10 @@ walk "1 1" SSSDDDDDSDDSSAAASAAAA "8 1"
 wait_for "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!"
 walk "8 1" DDDDWDDDWWAAWAAAAAWWWDDDDDD "1 7"
 
-# D and S held down together for a tenth of a second (well short of the
-# key repeat), then released; one xdotool sends all four events, so no
-# process start-up on a busy machine comes between the two presses.
-xdotool keydown --delay 0 d s sleep 0.1 keyup --delay 0 s d
+# S, then D a tenth of a second later, both let go after another tenth (well
+# short of the key repeat); one xdotool sends it all, so no process start-up
+# on a busy machine comes between the presses.
+xdotool keydown s sleep 0.1 keydown d sleep 0.1 keyup --delay 0 d s
 wait_player "2 8"
 # Still so a moment later, and the key has not fled.
 sleep 0.5

@@ -21,17 +21,33 @@ KeyEvent ev(Type type, int vk, bool ctrl = false) {
 }
 
 struct Model : KeyModel {
-  void press(int vk, std::int64_t at, bool ctrl = false) { take(ev(Type::kPress, vk, ctrl), at); }
+  void press(int vk, std::int64_t at, bool ctrl = false) {
+    now = at;
+    take(ev(Type::kPress, vk, ctrl), at);
+  }
   void release(int vk, std::int64_t at, bool ctrl = false) {
+    now = at;
     take(ev(Type::kRelease, vk, ctrl), at);
   }
-  // A whole key wait over what is queued; false when no press ends it.
-  bool wait() {
-    std::optional<std::int64_t> first = begin_wait();
+  // A poll right after the latest event.
+  using KeyModel::down;
+  bool down(int vk) { return KeyModel::down(vk, now); }
+  // A whole key wait over what is queued, begun at `began` (by default
+  // before every press of the test), as the terminal backend runs it; false
+  // when no press ends it.
+  bool wait(std::int64_t began = 0) {
+    std::optional<std::int64_t> first = begin_wait(began);
     if (!first) return false;
-    end_wait(*first + kSettleMs);
+    end_wait(*first + (tracks_held ? 1 : kSettleMs));
     return true;
   }
+  void track_held(bool on) {
+    tracks_held = on;
+    KeyModel::track_held(on);
+  }
+
+  std::int64_t now = 0;
+  bool tracks_held = false;
 };
 
 TEST(KeyModel, BurstActsTogetherAndLaterPressesEndLaterWaits) {
@@ -87,7 +103,7 @@ TEST(KeyModel, ModifierAloneEndsNoWait) {
   Model m;
   m.track_held(true);
   m.press(vk::kCtrl, 0);
-  EXPECT_FALSE(m.begin_wait().has_value());
+  EXPECT_FALSE(m.begin_wait(0).has_value());
   EXPECT_TRUE(m.down(vk::kCtrl));  // but it is held
   m.press('E', 200, true);
   ASSERT_EQ(m.first_press(), 200);
@@ -193,14 +209,15 @@ TEST(KeyModel, KeysWithoutACodeEndAWait) {
 }
 
 TEST(KeyModel, OnePressOneEffect) {
-  // The menu: 0 ends the wait, and 9, pressed during the save line's second,
-  // is seen by the poll after it: it opens the achievements list, and the
-  // list waits for a key of the player's own.
+  // The menu: 0 ends the wait, and 9 is pressed during the save line's
+  // second. Held still when the polls after it run, 9 opens the achievements
+  // list, which waits for a key of the player's own; let go, it opens
+  // nothing, and ends the menu's next wait with nothing down.
   struct Case {
     const char* name;
     bool held_tracked;
     bool release_9;
-    bool down_9_at_the_list;  // when the list's own key comes
+    bool seen_after_the_second;
   } cases[] = {{"plain terminal", false, false, false},
                {"kitty, 9 let go", true, true, false},
                {"kitty, 9 still held", true, false, true}};
@@ -212,28 +229,101 @@ TEST(KeyModel, OnePressOneEffect) {
     ASSERT_TRUE(m.wait());
     m.press('9', 400);
     if (c.release_9) m.release('9', 480);
-    EXPECT_TRUE(m.down('0'));
-    EXPECT_TRUE(m.down('9'));
-    EXPECT_FALSE(m.wait());
+    EXPECT_TRUE(m.down('0', 1000));
+    EXPECT_EQ(m.down('9', 1000), c.seen_after_the_second);
+    EXPECT_EQ(m.wait(1010), !c.seen_after_the_second);
+    if (!c.seen_after_the_second) {
+      EXPECT_FALSE(m.down('9', 1010));
+    }
+    EXPECT_FALSE(m.wait(1020));
     m.press('X', 3000);
-    ASSERT_TRUE(m.wait());
+    ASSERT_TRUE(m.wait(1020));
     EXPECT_TRUE(m.down('X'));
-    EXPECT_EQ(m.down('9'), c.down_9_at_the_list);
+    EXPECT_EQ(m.down('9'), c.seen_after_the_second);  // held all the while
   }
 }
 
-TEST(KeyModel, PressesAfterTheBurstSeenByLaterPollsAreSpentAndTheOthersStay) {
+TEST(KeyModel, PressesBetweenWaitsSeenByAPollAreSpentAndTheOthersEndOneWait) {
   Model m;
   m.press('D', 0);
   ASSERT_TRUE(m.wait());
   m.press('S', 200);
-  m.press('W', 300);
-  EXPECT_TRUE(m.down('D'));  // the wait's own key: not used up by polls
-  EXPECT_TRUE(m.down('S'));
-  ASSERT_TRUE(m.wait());  // W, which no poll asked for
-  EXPECT_TRUE(m.down('W'));
+  EXPECT_TRUE(m.down('D', 210));  // the wait's own key: not used up by polls
+  EXPECT_TRUE(m.down('S', 210));
+  m.press('W', 300);         // which no poll asks for
+  ASSERT_TRUE(m.wait(400));  // ended by W, which is up by now
+  EXPECT_FALSE(m.down('W'));
   EXPECT_FALSE(m.down('S'));
-  EXPECT_FALSE(m.wait());
+  EXPECT_FALSE(m.wait(410));
+}
+
+// Level 7 catches the player and sleeps two seconds; keys tapped meanwhile,
+// a fire chord among them, then a storm of moves. The next turn's chord
+// poll sees none of them, they end its wait together, and no move is down.
+TEST(KeyModel, KeysTappedDuringASleepEndOneWaitAndAreUpAtItsPolls) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "releases reported" : "legacy bytes");
+    Model m;
+    m.track_held(held);
+    m.press('5', 0);
+    ASSERT_TRUE(m.wait());
+    auto tap = [&](int vk, std::int64_t at, bool ctrl = false) {
+      if (ctrl && held) m.press(vk::kCtrl, at - 10);
+      m.press(vk, at, ctrl);
+      if (held) m.release(vk, at + 10, ctrl);
+      if (ctrl && held) m.release(vk::kCtrl, at + 20, true);
+    };
+    tap('D', 400, true);
+    for (std::int64_t at = 600; at < 2000; at += 40) tap(at % 80 ? 'A' : 'D', at);
+    EXPECT_FALSE(m.down(vk::kCtrl, 2110));
+    EXPECT_FALSE(m.down('D', 2110));
+    ASSERT_TRUE(m.wait(2120));
+    for (int key : {int{'D'}, int{'A'}, vk::kCtrl}) EXPECT_FALSE(m.down(key, 2120)) << key;
+    EXPECT_FALSE(m.wait(2130));
+  }
+}
+
+// The same sleep with D held through it: a terminal with releases says it is
+// held, and a legacy one sends repeats; the chord poll before the wait sees
+// it, and so do the polls after the wait.
+TEST(KeyModel, AKeyHeldThroughASleepIsDownAfterIt) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "releases reported" : "legacy bytes");
+    Model m;
+    m.track_held(held);
+    m.press('5', 0);
+    ASSERT_TRUE(m.wait());
+    m.press('D', 200);
+    auto repeat = [&](std::int64_t at) {
+      if (held) {
+        m.take(ev(Type::kRepeat, 'D'), at);
+      } else {
+        m.press('D', at);
+      }
+    };
+    std::int64_t at = 240;
+    for (; at < 2110; at += 40) repeat(at);
+    EXPECT_TRUE(m.down('D', 2110));
+    repeat(at);  // 2120, while the next wait has begun
+    ASSERT_TRUE(m.wait(2115));
+    EXPECT_TRUE(m.down('D', 2125));
+  }
+}
+
+// Without releases a press since the last wait counts for a poll while it
+// is fresh: the story's Ctrl+Z poll, 30 ms after the last, sees a Ctrl+Z
+// typed in between.
+TEST(KeyModel, WithoutReleasesAPressCountsForPollsForAMoment) {
+  struct Case {
+    std::int64_t poll_after;
+    bool down;
+  } cases[] = {{0, true}, {30, true}, {99, true}, {100, false}, {2000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.poll_after);
+    Model m;
+    m.press('Z', 1000, true);
+    EXPECT_EQ(m.down(vk::kCtrl, 1000 + c.poll_after) && m.down('Z', 1000 + c.poll_after), c.down);
+  }
 }
 
 TEST(KeyModel, DroppedKeysEndNoWaitButHeldOnesStillCount) {

@@ -295,6 +295,84 @@ TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
   EXPECT_TRUE(con->key_down(vk::kEscape));
 }
 
+// With key releases reported the wait ends with the press, and the polls see
+// what is held then: a modifier alone ends no wait, and a key pressed later,
+// the first still held, acts in the next turn together with it.
+TEST(TerminalPty, WithReleasesAWaitEndsWithThePressAndTheNextKeyActsNextTurn) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+  setup.settle_ms = 60'000;  // were it waited out, no wait would end in time
+  std::unique_ptr<Console> con = term.start(setup);
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto first = beside(term, [&] { con->wait_key(); });
+  term.type("\x1b[57442u\x1b[57442;5:3u");  // Ctrl tapped alone
+  EXPECT_TRUE(first.still_going_after(100));
+  term.type("\x1b[115u");  // S goes down, and stays down
+  ASSERT_TRUE(first.ends());
+  EXPECT_TRUE(con->key_down('S'));
+  EXPECT_FALSE(con->key_down(vk::kCtrl));
+  EXPECT_FALSE(con->key_down('D'));
+  auto second = beside(term, [&] { con->wait_key(); });
+  EXPECT_TRUE(second.still_going_after(50));  // S, held, ends no second wait
+  term.type("\x1b[100u");                     // then D
+  ASSERT_TRUE(second.ends());
+  EXPECT_TRUE(con->key_down('D'));
+  EXPECT_TRUE(con->key_down('S'));
+  term.type("\x1b[100;1:3u\x1b[115;1:3u");
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  EXPECT_TRUE(ended.ends());
+}
+
+// Level 7's two seconds after a catch, cut short: the player taps a fire
+// chord and a storm of moves meanwhile. The chord poll after the sleep sees
+// none of it, the keys end the next wait once, all together, and none of
+// them is down at its polls; the wait after that is the player's own.
+TEST(TerminalPty, KeysTappedDuringASleepEndOneWaitAndAreUpAtItsPolls) {
+  struct Case {
+    const char* name;
+    TerminalSetup::Keys keys;
+    std::string storm, x;
+  };
+  std::string kitty_storm = "\x1b[57442u\x1b[100;5u\x1b[100;5:3u\x1b[57442;5:3u";
+  for (int i = 0; i < 20; ++i)
+    kitty_storm += i % 2 ? "\x1b[97u\x1b[97;1:3u" : "\x1b[100u\x1b[100;1:3u";
+  const Case cases[] = {
+      {"legacy bytes", TerminalSetup::Keys::kLegacy,
+       "\x04"
+       "dadadadadadadadadada",
+       "x"},
+      {"kitty events", TerminalSetup::Keys::kKitty, kitty_storm, "\x1b[120u\x1b[120;1:3u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    std::unique_ptr<Console> con = term.start(term.setup(c.keys));
+    auto slept = beside(term, [&] { con->sleep_ms(500); });
+    term.type(c.storm);
+    for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) usleep(1000);
+    ASSERT_TRUE(slept.still_going_after(0)) << "the storm was not read during the sleep";
+    ASSERT_TRUE(slept.ends());
+    EXPECT_FALSE(con->key_down(vk::kCtrl) && con->key_down('D'));
+    auto once = beside(term, [&] { con->wait_key(); });
+    ASSERT_TRUE(once.ends());
+    for (int key : {int{'D'}, int{'A'}, vk::kCtrl}) EXPECT_FALSE(con->key_down(key)) << key;
+    auto own = beside(term, [&] { con->wait_key(); });
+    EXPECT_TRUE(own.still_going_after(100));
+    term.type(c.x);
+    ASSERT_TRUE(own.ends());
+    EXPECT_TRUE(con->key_down('X'));
+    EXPECT_FALSE(con->key_down('D'));
+    if (c.keys == TerminalSetup::Keys::kKitty) {
+      auto ended = beside(term, [&] { con.reset(); });
+      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+      term.type(kAnswer);
+      EXPECT_TRUE(ended.ends());
+    }
+  }
+}
+
 // The window closes: the game ends with a failure status, and has nothing of
 // its own to say after it.
 TEST(TerminalPty, AHangUpEndsTheGame) {

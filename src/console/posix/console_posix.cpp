@@ -153,7 +153,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
     // A screen polls its keys right after its wait: what the terminal sent
     // has been read then, and the polls ask the key model alone.
     if (monotonic_us() - read_at_us_ > kFreshUs) pump_ready();
-    return keys_.down(vk);
+    return keys_.down(vk, now_ms());
   }
 
   void drop_pending_keys() override {
@@ -220,7 +220,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
  private:
   // The key wait itself: until a press, and the keys that count with it.
   void wait_press() {
-    std::optional<std::int64_t> first = keys_.begin_wait();
+    std::optional<std::int64_t> first = keys_.begin_wait(now_ms());
     while (!first) {
       handle_signals();
       pump(std::nullopt);
@@ -228,13 +228,15 @@ class TerminalConsole : public Console, public ConsoleWindow {
     }
     if (pushed_) {
       // Releases are reported: the polls see what is held, so the wait ends
-      // with the press, taking along what the terminal wrote with it.
-      gather(*first + KeyModel::kSettleMs);
+      // with the press, with what the terminal wrote along with it. A key
+      // pressed a moment later acts in the next turn, with this one held.
       keys_.end_wait(now_ms() + 1);
     } else {
       // Otherwise keys that come within the settle window act together with
       // the first: a burst is all there is to go on. (A window of 0 still
-      // takes the presses of the same millisecond.)
+      // takes the presses of the same millisecond.) A press from before the
+      // wait opens the window at the wait's start: a key still held repeats
+      // within it.
       std::int64_t settle_end = *first + std::max<std::int64_t>(settle_ms_, 1);
       while (now_ms() < settle_end) pump(settle_end);
       keys_.end_wait(settle_end);
@@ -376,24 +378,6 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // Reads what the terminal has sent without waiting.
   void pump_ready() {
     if (!take_unread() && readable(tty_)) read_tty();
-    expire_escape();
-    read_at_us_ = monotonic_us();
-  }
-
-  // Reads what the terminal writes until it has been quiet for kQuietMs (or
-  // `latest_ms` has come). A terminal writes the events of one moment in
-  // pieces: kitty sent two keys pressed at once (xdotool) 0.1 to 0.4 ms
-  // apart on a quiet machine, but more than 1 ms apart on a busy one, where
-  // the keys then acted in two turns; 5 ms of quiet covers that and still
-  // answers a key well inside a frame.
-  void gather(std::int64_t latest_ms) {
-    static constexpr int kQuietMs = 5;
-    while (now_ms() < latest_ms) {
-      if (take_unread()) continue;
-      pollfd p{tty_, POLLIN, 0};
-      if (::poll(&p, 1, kQuietMs) <= 0) break;
-      read_tty();
-    }
     expire_escape();
     read_at_us_ = monotonic_us();
   }
