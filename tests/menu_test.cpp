@@ -109,9 +109,9 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
 }
 
 TEST_F(Menu, OnePressOneEffect) {
-  // 0, and 9 pressed while the save line shows: the poll after the second
-  // opens the achievements list, and the list stays until a key of the
-  // player's own (X), not closed at once by the same 9.
+  // 0, and 9 pressed while the save line shows and held at its end: the
+  // poll after the second opens the achievements list, and the list stays
+  // until a key of the player's own (X), not closed at once by the same 9.
   struct Case {
     const char* keys;
     std::int64_t at;
@@ -119,7 +119,7 @@ TEST_F(Menu, OnePressOneEffect) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.at);
     ScriptedConsole game;
-    game.press({"0", "X"}).tap(tc.keys, tc.at);
+    game.press({"0", "X"}).hold(tc.keys, tc.at, 1001);
     menu_pass(game);
     EXPECT_EQ(game.waits_left(), 0);
     ASSERT_EQ(game.wait_times().size(), 2u);
@@ -135,6 +135,20 @@ TEST_F(Menu, KeysTypedDuringTheSaveLineThatNoPollWantsEndTheNextWait) {
   game.press({"S"});
   menu_pass(game);  // X ends this pass's wait; the S is left
   EXPECT_EQ(game.waits_left(), 1);
+}
+
+TEST_F(Menu, AStormOfKeysDuringTheSaveLineEndsOneWaitAndOpensNothing) {
+  // Tapped and let go while the line shows: as on the home console, the
+  // keys end the next wait once, but none is down at its polls.
+  ScriptedConsole game;
+  game.press({"0"}).tap("1", 100).tap("S", 200).tap("9", 300).tap("1", 400);
+  menu_pass(game);
+  game.press({"X"});
+  menu_pass(game);  // ended by the storm: nothing opens
+  EXPECT_EQ(game.waits_left(), 1);
+  EXPECT_EQ(game.screen().find("成就列表(3)"), std::string::npos);
+  EXPECT_EQ(game.screen().find("喵呜的良心商店-童叟无欺"), std::string::npos);
+  EXPECT_NE(game.screen().find("请选择想要游玩的章节"), std::string::npos) << game.screen();
 }
 
 TEST_F(Menu, FailedSaveIsNotConfirmed) {

@@ -37,26 +37,28 @@ TEST(Story, LongTextKeepsItsPace) {
 
 TEST(Story, CtrlZCutsItShort) {
   struct Case {
-    std::int64_t from;
+    std::int64_t from, to;  // Ctrl+Z held
     std::string shown;
   };
   const Case cases[] = {
-      {0, "a"},       // held while the first byte is written
-      {31, "a中"},    // seen between the two bytes of 中: it is already whole
-      {61, "a中"},    // after 中's second byte
-      {1000, "a中"},  // during the pause: seen at its end
-      {2121, "a中b"},
+      {0, 90, "a"},         // held while the first byte is written
+      {31, 121, "a中"},     // seen between the two bytes of 中: it is already whole
+      {61, 151, "a中"},     // after 中's second byte
+      {1000, 2200, "a中"},  // held through the pause: seen at its end
+      {2121, 2211, "a中b"},
+      // Let go before the pause ends: no poll sees it, the story plays on.
+      {1000, 1090, "a中b\nc\n"},
   };
   for (const Case& c : cases) {
     ScriptedConsole con;
-    con.tap("^Z", c.from).press({"X"});
+    con.hold("^Z", c.from, c.to).press({"X"});
     print("a中*b c", con);
     EXPECT_EQ(con.transcript(), c.shown) << c.from;
     EXPECT_EQ(con.color(), kPlain);
     // The Ctrl+Z that cut the story short does not also end the next wait.
     con.wait_key();
     EXPECT_TRUE(con.key_down('X')) << c.from;
-    EXPECT_FALSE(con.key_down('Z')) << c.from;
+    EXPECT_EQ(con.waits_left(), 0) << c.from;
   }
 }
 

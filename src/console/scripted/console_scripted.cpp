@@ -98,18 +98,15 @@ bool ScriptedConsole::next_press() {
     model_.resize(*waits_.front().window);
     waits_.pop_front();
   }
-  // A press queued before this wait ends it, with the keys pressed with it;
-  // Ctrl alone ends no wait.
-  auto first = std::find_if(taps_.begin(), taps_.end(), [&](const Tap& t) {
-    return t.at <= now_ && !t.spent && t.vk != vk::kCtrl;
-  });
+  // Presses queued before this wait end it at once, however many they are,
+  // and no later wait; Ctrl alone ends no wait. They were let go meanwhile:
+  // its polls see only what is held now.
+  auto first = std::find_if(taps_.begin(), taps_.end(),
+                            [&](const Tap& t) { return t.at <= now_ && t.vk != vk::kCtrl; });
   if (first != taps_.end()) {
-    std::int64_t at = first->at;
     down_.clear();
-    for (const Tap& t : taps_)
-      if (t.at == at && !t.spent) down_.insert(t.vk);
     taps_.erase(
-        std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= at; }),
+        std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
         taps_.end());
     return true;
   }
@@ -129,20 +126,10 @@ void ScriptedConsole::wait_key() {
     ++dropped_;
     down_.clear();
   }
-  last_wait_ = now_;
 }
 
 bool ScriptedConsole::key_down(int vk) {
   if (down_.count(vk)) return true;
-  bool seen = false;
-  for (Tap& t : taps_) {
-    if (t.vk == vk && last_wait_ < t.at && t.at <= now_) {
-      // The game acts on what it polls: the press is used up.
-      t.spent = true;
-      seen = true;
-    }
-  }
-  if (seen) return true;
   return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) {
     return h.from <= now_ && now_ < h.to && h.keys.count(vk);
   });

@@ -59,11 +59,11 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   // seen by polls whatever the last wait was.
   ScriptedConsole& hold(std::string_view keys, std::int64_t from_ms, std::int64_t to_ms);
   // Keys pressed together at a moment of the virtual clock outside the key
-  // waits (during a sleep, a story, a countdown), as a terminal queues them:
-  // polls made after the press and before the next wait see them, and they
-  // end the first wait that starts after them (before the key sets of
-  // press). A key a poll reported ends no wait; the others of the press
-  // still do. drop_pending_keys forgets them.
+  // waits (during a sleep, a story, a countdown) and let go at once: as the
+  // console's input buffer holds them, the taps made before a wait end it,
+  // however many they are, before the key sets of press; as the keyboard
+  // has them, no poll sees them down (a key the game should see during a
+  // sleep or a story is held: hold). drop_pending_keys forgets them.
   ScriptedConsole& tap(std::string_view keys, std::int64_t at_ms);
   // The player resizes the window once the key sets pressed so far are used
   // up: at the start of the next key wait the script reaches, before its
@@ -139,7 +139,6 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   struct Tap {
     int vk;
     std::int64_t at;
-    bool spent = false;  // reported by a poll: it ends no wait
   };
   // A step of the script: a key wait's key set, or a resize.
   struct Step {
@@ -156,7 +155,6 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   std::deque<std::string> lines_;
   std::vector<Hold> holds_;
   std::vector<Tap> taps_;  // in the order of their moments
-  std::int64_t last_wait_ = INT64_MIN;
   std::int64_t now_ = 0;
   int color_ = kPlain;
   // Everything written; a new screen starts at each clear.
