@@ -160,8 +160,10 @@ TEST(TerminalPty, KeysTypedDuringAStoryStartTheNextLine) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   term.type("73");
-  // The story's Ctrl+Z poll reads them as keys (a poll reads the terminal
-  // once a millisecond at most).
+  // The keys have reached the terminal's input; the story's Ctrl+Z poll then
+  // reads them as keys (a poll reads the terminal once a millisecond at most).
+  for (int i = 0; i < kPatienceMs && term.unread_input() < 2; ++i) usleep(1000);
+  ASSERT_EQ(term.unread_input(), 2);
   for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) {
     con->key_down(vk::kCtrl);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
