@@ -225,6 +225,25 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   EXPECT_EQ(redrawn.find("\x1b]"), std::string::npos);
 }
 
+// In a GBK terminal the player types GBK: the game gets the line as its own
+// text, and the screen drawn again after a resize shows it in GBK.
+TEST(TerminalPty, ALineTypedInAGbkTerminalIsTheGamesText) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.gbk = true;
+  std::unique_ptr<Console> con = term.start(setup);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("\xc4\xe3\xba\xc3Q000\r");  // 你好Q000
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "你好Q000");
+
+  term.resize(30, 100);
+  con->sleep_until(con->now_ms());
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("\xc4\xe3\xba\xc3Q000"));
+}
+
 // The colour set before the read reaches the terminal before the text the
 // terminal echoes, which shows in it, not in the colour of the line above.
 TEST(TerminalPty, TypedTextShowsInTheColourSetBeforeTheRead) {
