@@ -209,6 +209,27 @@ TEST_F(SystemHelpers, DownloadRunsCurlBoundedInTimeIntoTheFile) {
             "[-s][--connect-timeout][3][--max-time][10][https://example.org/a b;$(x)]");
 }
 
+// Whether every child process of the test has been waited for: none is
+// left running or as a zombie.
+bool no_child_left() {
+  int status;
+  return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// A curl that takes its time: the download returns once it has finished,
+// with what it wrote, calling the console's wait meanwhile, and reaps it.
+TEST_F(SystemHelpers, DownloadWaitsForCurlAndReapsIt) {
+  fake_program("curl", "sleep 0.1\nprintf '3\\n'\n");
+  int waits = 0;
+  download("https://example.org/vqz/data.txt", "data.txt", [&] {
+    ++waits;
+    ::usleep(1000);
+  });
+  EXPECT_EQ(file_bytes("data.txt"), "3\n");
+  EXPECT_GT(waits, 0);
+  EXPECT_TRUE(no_child_left());
+}
+
 TEST_F(SystemHelpers, DownloadWithoutCurlLeavesAnEmptyFile) {
   write_file("data.txt", "3\n");
   download("https://example.org/vqz/data.txt", "data.txt", [] {});  // no curl on PATH
@@ -243,6 +264,13 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   }
   ::close(fd);
   EXPECT_EQ(got, url);
+  // The browser belongs to the player now; the game keeps no process of it.
+  EXPECT_TRUE(no_child_left());
+}
+
+TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
+  open_in_browser("https://example.org/vqz/down.html");  // none on PATH
+  EXPECT_TRUE(no_child_left());
 }
 
 }  // namespace
