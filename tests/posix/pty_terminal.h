@@ -128,6 +128,10 @@ class PtyTerminal {
 
   void close_player_side_in_child() { ::close(master_); }
 
+  // The terminal stops taking the backend's output (a slow link, a window
+  // scrolled back) until it is let go; the backend's writes then block.
+  void hold_output(bool held) { held_ = held; }
+
   // The terminal goes away (its window closed).
   void hang_up() {
     stop_reading();
@@ -145,6 +149,10 @@ class PtyTerminal {
 
   void read_screen() {
     while (!stop_) {
+      if (held_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       pollfd p{master_, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       char buf[4096];
@@ -166,6 +174,7 @@ class PtyTerminal {
   termios player_settings_{};
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> held_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string seen_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "console/console.h"
@@ -88,6 +89,120 @@ TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored
   }
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+}
+
+// What the terminal answers decides what the game uses: the kitty protocol
+// where it answered the keyboard query before the device attributes, and
+// synchronized output (a redraw shown at once) where it reports the mode as
+// one it knows and can set. A terminal that answers nothing is waited for only as long
+// as the backend's patience, and gets neither.
+TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
+  struct Case {
+    const char* name;
+    const char* answer;  // nullptr: none at all
+    bool kitty, sync;
+  };
+  const Case cases[] = {
+      {"device attributes only", "\x1b[?62;c", false, false},
+      {"the kitty keyboard", "\x1b[?0u\x1b[?62;c", true, false},
+      {"synchronized output set", "\x1b[?2026;1$y\x1b[?62;c", false, true},
+      {"synchronized output reset", "\x1b[?2026;2$y\x1b[?62;c", false, true},
+      {"synchronized output not known", "\x1b[?2026;0$y\x1b[?62;c", false, false},
+      {"synchronized output permanently reset", "\x1b[?2026;4$y\x1b[?62;c", false, false},
+      {"another mode set", "\x1b[?2027;1$y\x1b[?62;c", false, false},
+      {"both", "\x1b[?1u\x1b[?2026;2$y\x1b[?62;c", true, true},
+      {"nothing", nullptr, false, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    PtyTerminal term;
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kAuto);
+    if (!tc.answer) setup.reply_timeout_ms = 50;
+    std::unique_ptr<Console> con =
+        tc.answer ? term.start(setup, tc.answer) : make_terminal_console(setup);
+    con->clear();
+    con->write("第一章节");
+    con->end_line();
+    con->flush();
+    ASSERT_TRUE(term.shows("第一章节"));
+    EXPECT_EQ(term.passed().find("\x1b[>11u") != std::string::npos, tc.kitty);
+    EXPECT_EQ(term.passed().find("\x1b[?2026h") != std::string::npos, tc.sync);
+    if (tc.kitty) {
+      auto ended = beside(term, [&] { con.reset(); });
+      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+      term.type(kAnswer);
+      EXPECT_TRUE(ended.ends());
+    }
+  }
+}
+
+// The kitty keys asked for where the terminal said nothing: the flags are
+// popped at the end without asking for an answer that will not come.
+TEST(TerminalPty, KittyKeysInATerminalThatAnswersNothingEndWithoutWaiting) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+  setup.reply_timeout_ms = 50;
+  std::unique_ptr<Console> con = make_terminal_console(setup);
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto start = std::chrono::steady_clock::now();
+  con.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
+  ASSERT_TRUE(term.shows(kMainScreen));
+  EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
+  EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+
+void players_handler(int) {}
+// However the backend goes, at its end or by Ctrl+C half-way through its
+// set-up (during the start-up queries), every step is undone: the kitty flags
+// popped before the player's screen comes back, the player's settings, the
+// signal handlers as they were, and the terminal it was handed to own, and
+// its own wake-up pipe, closed.
+TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
+  for (bool ctrl_c : {false, true}) {
+    SCOPED_TRACE(ctrl_c ? "Ctrl+C during the start-up queries" : "the game's end");
+    PtyTerminal term;
+    // Handlers of the program's own, which the backend's must give way to.
+    struct sigaction own {
+    }, old[3]{};
+    own.sa_handler = players_handler;
+    const int handled[] = {SIGTSTP, SIGINT, SIGTERM};
+    for (int i = 0; i < 3; ++i) sigaction(handled[i], &own, &old[i]);
+    const int descriptors = open_descriptors();
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+    setup.tty = ::dup(term.slave());
+    setup.owns_tty = true;
+    auto made = beside(term, [&] { return make_terminal_console(setup); });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    if (ctrl_c) {
+      term.type("\x03");
+      EXPECT_THROW(made.get(), ProgramExit);
+      ASSERT_TRUE(term.shows(kMainScreen));
+      EXPECT_EQ(term.passed().find("\x1b[>11u"), std::string::npos);
+    } else {
+      term.type(kAnswer);
+      std::unique_ptr<Console> con = made.get();
+      auto ended = beside(term, [&] { con.reset(); });
+      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+      term.type(kAnswer);
+      EXPECT_TRUE(ended.ends());
+      ASSERT_TRUE(term.shows(kMainScreen));
+    }
+    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction now {};
+      sigaction(handled[i], &old[i], &now);
+      EXPECT_EQ(now.sa_handler, players_handler) << strsignal(handled[i]);
+    }
+    EXPECT_EQ(open_descriptors(), descriptors);
+  }
 }
 
 // --- typed lines ---------------------------------------------------------------
