@@ -587,37 +587,71 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
 }
 
 // Suspended from outside, the game gives the terminal back as the player had
-// it; resumed, it sets it up again and draws its screen at once. The game
-// runs in a process of its own here, which the test stops and continues.
+// it; resumed, it sets it up again and draws its screen at once. With the
+// kitty keys, the flags are popped first (and the key events still on their
+// way waited out) and pushed again after the game's screen is back; a key
+// held when the game stopped may have gone up since, and counts as let go.
+// The game runs in a process of its own here, which the test stops and
+// continues.
 TEST(TerminalPty, SuspendAndResume) {
-  PtyTerminal term;
-  pid_t game = run_game_process(term, [&] {
-    std::unique_ptr<Console> con = make_terminal_console(term.setup());
-    con->clear();
-    con->write("第一章节");
-    con->end_line();
-    con->wait_key();
-    return con->key_down('Q') ? 0 : 2;
-  });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
-  ASSERT_TRUE(term.shows("第一章节"));
+  constexpr char kPop[] = "\x1b[?1004l\x1b[<u";
+  constexpr char kPush[] = "\x1b[>11u\x1b[?1004h";
+  for (bool kitty : {false, true}) {
+    SCOPED_TRACE(kitty ? "kitty keys" : "legacy keys");
+    PtyTerminal term;
+    TerminalSetup setup =
+        term.setup(kitty ? TerminalSetup::Keys::kKitty : TerminalSetup::Keys::kLegacy);
+    pid_t game = run_game_process(term, [&] {
+      std::unique_ptr<Console> con = make_terminal_console(setup);
+      con->clear();
+      con->write("第一章节");
+      con->end_line();
+      con->wait_key();
+      // Held across the game's own waits.
+      con->sleep_until(con->now_ms());
+      bool held = con->key_down('D');
+      con->write("第二");
+      con->end_line();
+      con->wait_key();
+      return (kitty && !held ? 1 : 0) | (con->key_down('D') ? 2 : 0) | (con->key_down('S') ? 0 : 4);
+    });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type(kAnswer);
+    ASSERT_TRUE(term.shows("第一章节"));
+    term.type(kitty ? "\x1b[100u" : "d");
+    ASSERT_TRUE(term.shows("第二"));
 
-  kill(game, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  EXPECT_TRUE(term.shows(kCursorShown));
-  EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    kill(game, SIGTSTP);
+    if (kitty) {
+      ASSERT_TRUE(term.shows(std::string(kPop) + "\x1b[c"));
+      term.type("\x1b[100;1:3u");  // let go while the pop was on its way
+      term.type(kAnswer);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(term.shows("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l"));
+    if (!kitty) {
+      EXPECT_EQ(term.passed().find(kPop), std::string::npos);
+    }
+    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_EQ(term.unread_input(), 0);
 
-  kill(game, SIGCONT);
-  EXPECT_TRUE(term.shows("\x1b[?1049h"));
-  EXPECT_TRUE(term.shows("\x1b[2J"));
-  EXPECT_TRUE(term.shows("第一章节"));
-  EXPECT_TRUE(term.line_mode_is(false));
-  term.type("q");
-  EXPECT_EQ(exit_status(game), 0);
+    kill(game, SIGCONT);
+    EXPECT_TRUE(term.shows("\x1b[?1049h\x1b[?25l"));
+    if (kitty) {
+      EXPECT_TRUE(term.shows(kPush));
+    }
+    EXPECT_TRUE(term.shows("\x1b[2J"));
+    if (!kitty) {
+      EXPECT_EQ(term.passed().find(kPush), std::string::npos);
+    }
+    EXPECT_TRUE(term.shows("第一章节\r\n第二"));
+    EXPECT_TRUE(term.line_mode_is(false));
+    term.type(kitty ? "\x1b[115u" : "s");
+    if (kitty && term.shows(std::string(kPop) + "\x1b[c")) term.type(kAnswer);
+    EXPECT_EQ(exit_status(game), 0);
+  }
 }
 
 // --- the last word -----------------------------------------------------------------
