@@ -3,7 +3,9 @@
 // mode, redraws after a resize and a suspension, the message box, and what is
 // left of the terminal when the game ends.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -418,6 +420,96 @@ TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
     EXPECT_EQ(con->read_line(), std::nullopt);
   }
   ::close(pipe_fds[0]);
+}
+
+// --- interrupted system calls ----------------------------------------------------
+
+// A signal of the program's own, handled without SA_RESTART: a read or a write
+// it interrupts returns EINTR.
+void on_interrupting_signal(int) {}
+
+class Interrupter {
+ public:
+  Interrupter() {
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupting_signal;
+    sigaction(SIGUSR1, &sa, &old_);
+  }
+  ~Interrupter() { sigaction(SIGUSR1, &old_, nullptr); }
+  Interrupter(const Interrupter&) = delete;
+  Interrupter& operator=(const Interrupter&) = delete;
+
+  // Called by the thread that is to be interrupted.
+  void here() { thread_ = pthread_self(), known_ = true; }
+  // Signals that thread again and again for `ms` milliseconds.
+  void interrupt_for(int ms) {
+    for (int i = 0; i < kPatienceMs && !known_; ++i) usleep(1000);
+    for (int i = 0; i < ms; ++i) {
+      pthread_kill(thread_, SIGUSR1);
+      usleep(1000);
+    }
+  }
+
+ private:
+  struct sigaction old_ {};
+  std::atomic<bool> known_{false};
+  pthread_t thread_{};
+};
+
+// Lines read from a pipe: a read interrupted while it waits goes on.
+TEST(TerminalPty, AnInterruptedLineReadGoesOn) {
+  PtyTerminal term;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  TerminalSetup setup = term.setup();
+  setup.in = pipe_fds[0];
+  std::unique_ptr<Console> con = term.start(setup);
+  Interrupter signals;
+  auto line = beside(term, [&] {
+    signals.here();
+    return con->read_line();
+  });
+  signals.interrupt_for(20);
+  ASSERT_EQ(::write(pipe_fds[1], "Q000\n", 5), 5);
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  ::close(pipe_fds[1]);
+  ::close(pipe_fds[0]);
+}
+
+// A terminal that takes the screen slowly: the write that waits for it,
+// interrupted, goes on, and the whole screen arrives.
+TEST(TerminalPty, AnInterruptedWriteGoesOn) {
+  PtyTerminal term(200, 300);
+  std::unique_ptr<Console> con = term.start(term.setup());
+  // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
+  const std::string row = [] {
+    std::string r;
+    for (int i = 0; i < 150; ++i) r += "中";
+    return r;
+  }();
+  con->clear();
+  for (int i = 0; i < 199; ++i) {
+    con->write(row);
+    con->end_line();
+  }
+  con->write("第一章节");
+  Interrupter signals;
+  term.hold_output(true);
+  auto drawn = beside(term, [&] {
+    signals.here();
+    con->flush();
+    return true;
+  });
+  signals.interrupt_for(20);
+  term.hold_output(false);
+  EXPECT_TRUE(drawn.ends());
+  ASSERT_TRUE(term.shows("第一章节"));
+  std::string screen = term.passed();
+  std::size_t glyphs = 0;
+  for (std::size_t at = screen.find("中"); at != std::string::npos; at = screen.find("中", at + 3))
+    ++glyphs;
+  EXPECT_EQ(glyphs, 199u * 150u);
 }
 
 // --- keys ----------------------------------------------------------------------
