@@ -523,6 +523,37 @@ TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
   EXPECT_TRUE(con->key_down(vk::kEscape));
 }
 
+// Keys typed during a countdown, read or not yet read from the terminal, are
+// forgotten: they end no wait after it.
+TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("d");
+  for (int i = 0; i < kPatienceMs && term.unread_input() < 1; ++i) usleep(1000);
+  ASSERT_EQ(term.unread_input(), 1);
+  con->drop_pending_keys();
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return con->key_down('S');
+  });
+  EXPECT_TRUE(wait.still_going_after(100));
+  term.type("s");
+  EXPECT_TRUE(wait.get());
+}
+
+// A key the player pressed as the game started, in the same read as the
+// terminal's answer, is a key of the first wait.
+TEST(TerminalPty, AKeyTypedWithTheStartUpAnswerEndsTheFirstWait) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(), std::string(kAnswer) + "d");
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return con->key_down('D');
+  });
+  EXPECT_TRUE(wait.ends());
+  EXPECT_TRUE(wait.get());
+}
+
 // The window closes: the game ends with a failure status, and has nothing of
 // its own to say after it.
 TEST(TerminalPty, AHangUpEndsTheGame) {
