@@ -256,6 +256,13 @@ TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
   out.clear();
   screen.place_cursor(model, out);
   EXPECT_EQ(shown(out), shown("\n"));
+  // A prompt that fills its row: the typed text starts the next row.
+  model.write("abcdefghijkl");
+  out.clear();
+  screen.update(model, out, false);
+  out.clear();
+  screen.place_cursor(model, out);
+  EXPECT_EQ(shown(out), shown("\x1b[4H"));
 }
 
 }  // namespace
