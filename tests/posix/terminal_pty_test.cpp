@@ -96,8 +96,8 @@ TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored
 // What the terminal answers decides what the game uses: the kitty protocol
 // where it answered the keyboard query before the device attributes, and
 // synchronized output (a redraw shown at once) where it reports the mode as
-// one it knows and can set. A terminal that answers nothing is waited for only as long
-// as the backend's patience, and gets neither.
+// one it knows and can set. A terminal that answers nothing is waited for
+// only as long as the backend's patience, and gets neither.
 TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
   struct Case {
     const char* name;
@@ -161,7 +161,9 @@ int open_descriptors() {
   return n;
 }
 
+// A handler of the program's own, which the backend's must give way to.
 void players_handler(int) {}
+
 // However the backend goes, at its end or by Ctrl+C half-way through its
 // set-up (during the start-up queries), every step is undone: the kitty flags
 // popped before the player's screen comes back, the player's settings, the
@@ -171,7 +173,6 @@ TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
   for (bool ctrl_c : {false, true}) {
     SCOPED_TRACE(ctrl_c ? "Ctrl+C during the start-up queries" : "the game's end");
     PtyTerminal term;
-    // Handlers of the program's own, which the backend's must give way to.
     struct sigaction own {
     }, old[3]{};
     own.sa_handler = players_handler;
@@ -440,7 +441,10 @@ class Interrupter {
   Interrupter& operator=(const Interrupter&) = delete;
 
   // Called by the thread that is to be interrupted.
-  void here() { thread_ = pthread_self(), known_ = true; }
+  void here() {
+    thread_ = pthread_self();
+    known_ = true;
+  }
   // Signals that thread again and again for `ms` milliseconds.
   void interrupt_for(int ms) {
     for (int i = 0; i < kPatienceMs && !known_; ++i) usleep(1000);
@@ -730,7 +734,7 @@ TEST(TerminalPty, SuspendAndResume) {
       con->write("第一章节");
       con->end_line();
       con->wait_key();
-      // Held across the game's own waits.
+      // Held through a pause of the game's.
       con->sleep_until(con->now_ms());
       bool held = con->key_down('D');
       con->write("第二");
