@@ -126,6 +126,23 @@ class PtyTerminal {
     return n;
   }
 
+  // What the player's shell reads once the game has stopped or ended: all
+  // the bytes typed that no program has read, the last line unended too
+  // (which unread_input() does not count in the line mode).
+  std::string shell_would_read() {
+    termios now = settings(), raw = now;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string bytes;
+    char buf[256];
+    for (ssize_t n; (n = ::read(slave_, buf, sizeof buf)) > 0;)
+      bytes.append(buf, static_cast<std::size_t>(n));
+    tcsetattr(slave_, TCSANOW, &now);
+    return bytes;
+  }
+
   void close_player_side_in_child() { ::close(master_); }
 
   // The terminal stops taking the backend's output (a slow link, a window

@@ -592,7 +592,7 @@ TEST(TerminalPty, KeysTypedJustBeforeTheEndDoNotReachTheShell) {
     ASSERT_EQ(term.unread_input(), 5);
   }
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // With the kitty protocol, the key events still on their way when the flags
@@ -607,7 +607,7 @@ TEST(TerminalPty, KittyKeyEventsOnTheirWayAtTheEndDoNotReachTheShell) {
   term.type(kAnswer);
   EXPECT_TRUE(ended.ends());
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // Ended by a signal from outside, with the kitty flags pushed: the handler
@@ -632,7 +632,7 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
   EXPECT_EQ(exit_status(game), 128 + SIGTERM);
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // --- redraws ---------------------------------------------------------------------
@@ -762,7 +762,7 @@ TEST(TerminalPty, SuspendAndResume) {
       EXPECT_EQ(term.passed().find(kPop), std::string::npos);
     }
     EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
-    EXPECT_EQ(term.unread_input(), 0);
+    EXPECT_EQ(term.shell_would_read(), "");
 
     kill(game, SIGCONT);
     EXPECT_TRUE(term.shows("\x1b[?1049h\x1b[?25l"));
