@@ -27,6 +27,15 @@ bool same_settings(const termios& a, const termios& b) {
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
+// Ends a backend that has the kitty flags pushed: the terminal answers the
+// query sent after the pop.
+void end_with_kitty_keys(PtyTerminal& term, std::unique_ptr<Console>& con) {
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  EXPECT_TRUE(ended.ends());
+}
+
 // --- start-up ------------------------------------------------------------------
 
 // The answers come in two parts, the device attributes late: the backend
@@ -54,11 +63,7 @@ TEST(TerminalPty, ALateDeviceAttributesAnswerIsWaitedForAndNeverTyped) {
   term.type("Q000\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
-
-  auto ended = beside(term, [&] { con.reset(); });
-  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
-  term.type(kAnswer);
-  EXPECT_TRUE(ended.ends());
+  end_with_kitty_keys(term, con);
 }
 
 // A terminal that answers only after the backend gave up waiting: the answer
@@ -129,12 +134,7 @@ TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
     ASSERT_TRUE(term.shows("第一章节"));
     EXPECT_EQ(term.passed().find("\x1b[>11u") != std::string::npos, tc.kitty);
     EXPECT_EQ(term.passed().find("\x1b[?2026h") != std::string::npos, tc.sync);
-    if (tc.kitty) {
-      auto ended = beside(term, [&] { con.reset(); });
-      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
-      term.type(kAnswer);
-      EXPECT_TRUE(ended.ends());
-    }
+    if (tc.kitty) end_with_kitty_keys(term, con);
   }
 }
 
@@ -192,10 +192,7 @@ TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
     } else {
       term.type(kAnswer);
       std::unique_ptr<Console> con = made.get();
-      auto ended = beside(term, [&] { con.reset(); });
-      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
-      term.type(kAnswer);
-      EXPECT_TRUE(ended.ends());
+      end_with_kitty_keys(term, con);
       ASSERT_TRUE(term.shows(kMainScreen));
     }
     EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
