@@ -525,7 +525,7 @@ TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
 }
 
 // Keys typed during a countdown, read or not yet read from the terminal, are
-// forgotten: they end no wait after it.
+// forgotten: they end no wait after it, and no poll sees them.
 TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
@@ -535,11 +535,11 @@ TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
   con->drop_pending_keys();
   auto wait = beside(term, [&] {
     con->wait_key();
-    return con->key_down('S');
+    return std::pair(con->key_down('S'), con->key_down('D'));
   });
   EXPECT_TRUE(wait.still_going_after(100));
   term.type("s");
-  EXPECT_TRUE(wait.get());
+  EXPECT_EQ(wait.get(), std::pair(true, false));
 }
 
 // A key the player pressed as the game started, in the same read as the
@@ -731,19 +731,23 @@ TEST(TerminalPty, SuspendAndResume) {
       con->write("第一章节");
       con->end_line();
       con->wait_key();
-      // Held through a pause of the game's.
-      con->sleep_until(con->now_ms());
-      bool held = con->key_down('D');
       con->write("第二");
       con->end_line();
       con->wait_key();
-      return (kitty && !held ? 1 : 0) | (con->key_down('D') ? 2 : 0) | (con->key_down('S') ? 0 : 4);
+      // Where releases are reported, D is still held at the next wait.
+      bool held = con->key_down('D');
+      con->write("第三");
+      con->end_line();
+      con->wait_key();
+      return (held != kitty ? 1 : 0) | (con->key_down('D') ? 2 : 0) | (con->key_down('W') ? 0 : 4);
     });
     ASSERT_TRUE(term.shows("\x1b[c"));
     term.type(kAnswer);
     ASSERT_TRUE(term.shows("第一章节"));
     term.type(kitty ? "\x1b[100u" : "d");
     ASSERT_TRUE(term.shows("第二"));
+    term.type(kitty ? "\x1b[115u\x1b[115;1:3u" : "s");
+    ASSERT_TRUE(term.shows("第三"));
 
     kill(game, SIGTSTP);
     if (kitty) {
@@ -770,9 +774,9 @@ TEST(TerminalPty, SuspendAndResume) {
     if (!kitty) {
       EXPECT_EQ(term.passed().find(kPush), std::string::npos);
     }
-    EXPECT_TRUE(term.shows("第一章节\r\n第二"));
+    EXPECT_TRUE(term.shows("第一章节\r\n第二\r\n第三"));
     EXPECT_TRUE(term.line_mode_is(false));
-    term.type(kitty ? "\x1b[115u" : "s");
+    term.type(kitty ? "\x1b[119u" : "w");
     if (kitty && term.shows(std::string(kPop) + "\x1b[c")) term.type(kAnswer);
     EXPECT_EQ(exit_status(game), 0);
   }
