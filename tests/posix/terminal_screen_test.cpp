@@ -99,6 +99,16 @@ void row_of_thirteen(ScreenModel& m) { m.write("abcdefghijklm"); }
 void dot(ScreenModel& m) { m.write("新·啾"); }
 void dot_gone(ScreenModel& m) { m.write("新  啾"); }
 void nothing(ScreenModel&) {}
+// Two rows with one between them.
+void rows_apart(ScreenModel& m, std::string_view top, std::string_view bottom) {
+  m.write(top);
+  m.end_line();
+  m.end_line();
+  m.write(bottom);
+}
+void rows_apart(ScreenModel& m) { rows_apart(m, "abc", "ab"); }
+void rows_apart_top_changed(ScreenModel& m) { rows_apart(m, "abX", "ab"); }
+void rows_apart_both_changed(ScreenModel& m) { rows_apart(m, "aXc", "abX"); }
 
 const Case kCases[] = {
     {"StillScreenSendsNothing", walls, walls, ""},
@@ -130,6 +140,9 @@ const Case kCases[] = {
     // columns, and the cursor after them.
     {"NarrowInSomeTerminals", dot_gone, dot, "\x1b[4D\x1b[2X·\x1b[5G"},
     {"ClearedScreen", walls, nothing, "\x1b[H\x1b[K\n\x1b[K\n\x1b[K"},
+    // Straight up or down from where the cursor stands.
+    {"UpInTheSameColumn", rows_apart, rows_apart_top_changed, "\x1b[2AX"},
+    {"DownInTheSameColumn", rows_apart, rows_apart_both_changed, "\x1b[1;2HX\x1b[2BX"},
 };
 
 class TerminalUpdate : public testing::TestWithParam<Case> {};
