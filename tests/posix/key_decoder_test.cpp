@@ -71,7 +71,7 @@ TEST(KeyDecoder, PlainBytes) {
       {"Ctrl+S and Ctrl+D", "\x13\x04", {down('S', true), down('D', true)}},
       {"backspace", "\x7f", {down(vk::kBack)}},
       {"punctuation is some key", ",", {down(vk::kOther)}},
-      {"a Chinese character is one key", "中", {down(vk::kOther)}},
+      {"a Chinese character is one key", "中d", {down(vk::kOther), down('D')}},
   });
 }
 
@@ -86,6 +86,7 @@ TEST(KeyDecoder, EscapeSequencesAreNotLetters) {
        "\x1b[2~\x1b[3~\x1b[15~",
        {down(vk::kInsert), down(vk::kDelete), down(vk::kF1 + 4)}},
       {"F1 and keypad Enter of the VT100", "\x1bOP\x1bOM", {down(vk::kF1), down(vk::kReturn)}},
+      {"keypad 5 is some key", "\x1b[E", {down(vk::kOther)}},
       {"paste brackets are no keys", "\x1b[200~w\x1b[201~", {down('W')}},
       {"Alt+D is D",
        "\x1b"
