@@ -782,6 +782,37 @@ TEST(TerminalPty, SuspendAndResume) {
   }
 }
 
+// Stopped by a signal the game cannot handle (kill -STOP), it cannot give the
+// terminal back; the player's shell then puts its own settings in place. Let
+// go on, the game sets its own up again and draws its screen.
+TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAgain) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->clear();
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return con->key_down('Q') ? 0 : 2;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows("第一章节"));
+  kill(game, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  termios shell = term.player_settings();
+  tcsetattr(term.slave(), TCSANOW, &shell);
+
+  kill(game, SIGCONT);
+  EXPECT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("第一章节"));
+  EXPECT_TRUE(term.line_mode_is(false));
+  term.type("q");
+  EXPECT_EQ(exit_status(game), 0);
+}
+
 // --- the last word -----------------------------------------------------------------
 
 TEST(TerminalPty, TheLastLineWrittenIsThePartingLineInThePlayersEncoding) {
