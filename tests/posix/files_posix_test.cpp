@@ -65,6 +65,18 @@ TEST_F(PosixFiles, SavesKilledHalfWayLeaveNoLitter) {
   EXPECT_EQ(file_bytes(kSavePath), "Qbbb");
 }
 
+// A link where the temporary file goes (left there by someone else) is not
+// written through: it is replaced, and the file it names stays as it was.
+TEST_F(PosixFiles, ALinkInPlaceOfTheTemporaryFileIsNotFollowed) {
+  write_file("elsewhere.txt", "keep");
+  fs::create_directories("file");
+  fs::create_symlink("../elsewhere.txt", std::string(kSavePath) + ".tmp");
+  ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qa0a"));
+  EXPECT_EQ(file_bytes(kSavePath), "Qa0a");
+  EXPECT_EQ(file_bytes("elsewhere.txt"), "keep");
+  EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
+}
+
 TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
   write_file(kSavePath, "Qold");
   pid_t child = ::fork();

@@ -87,6 +87,7 @@ TEST(KeyDecoder, EscapeSequencesAreNotLetters) {
        {down(vk::kInsert), down(vk::kDelete), down(vk::kF1 + 4)}},
       {"F1 and keypad Enter of the VT100", "\x1bOP\x1bOM", {down(vk::kF1), down(vk::kReturn)}},
       {"keypad 5 is some key", "\x1b[E", {down(vk::kOther)}},
+      {"Shift+Tab is Tab", "\x1b[Z", {down(vk::kTab)}},
       {"paste brackets are no keys", "\x1b[200~w\x1b[201~", {down('W')}},
       {"Alt+D is D",
        "\x1b"

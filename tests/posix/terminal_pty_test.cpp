@@ -524,6 +524,15 @@ TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
   EXPECT_TRUE(con->key_down(vk::kEscape));
 }
 
+// The game's pauses (a story's lines, a countdown) last until their time.
+TEST(TerminalPty, ASleepLastsUntilItsTime) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  const std::int64_t until = con->now_ms() + 10;
+  con->sleep_until(until);
+  EXPECT_GE(con->now_ms(), until);
+}
+
 // Keys typed during a countdown, read or not yet read from the terminal, are
 // forgotten: they end no wait after it, and no poll sees them.
 TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
