@@ -20,6 +20,9 @@ constexpr std::string_view kToYellow =
     "SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDWDSDSDSD";                  // (1, 1) to (13, 18)
 constexpr std::string_view kYellowAbove = "SDSDDDDDSSS";        // on to (18, 24)
 constexpr std::string_view kYellowRight = "SDSDDDDDDSDDSSSSS";  // on to (20, 27)
+// From the yellow bullet to the blue one at (7, 5), and back onto the yellow.
+constexpr std::string_view kYellowBlueYellow =
+    "AWDWASASAAAAWWDWAAAAWDWWDWASAASAWAASSSDDDSDASAASAWDWWDDDSDSDDSDSDSSDSDSDDSDSDSSDDDDWDSDSDSD";
 constexpr std::string_view kToRow16 =
     "SSSDDDSDDDDSDSSDSDSDDSDSDSSDDDDDSSDSS";  // (1, 1) to (16, 15)
 constexpr std::string_view kToColumn20 =
@@ -308,6 +311,21 @@ TEST_F(Case7Test, YellowBulletEmptiesTheGunEveryTurnOnIt) {
                                      std::string(kNegative) + "\n??"));
   EXPECT_FALSE(contains(on_it.text, kRule2));
   EXPECT_EQ(color_in(on_it, kNegative), kBrightCyan);
+  EXPECT_EQ(ammo_line(shown.back().text), "剩余弹药:-2147483646");
+
+  // Left, it stays where it lies; the blue bullet at (7, 5) adds one, and
+  // stepping on the yellow one again takes the gun back to -2147483646.
+  ASSERT_FALSE(play(kNormal, turns({kToYellow, kYellowBlueYellow, "."})));
+  shown = maze_screens(game);
+  const Shown& off_it = shown[kToYellow.size() + 1];
+  EXPECT_EQ(off_it.grid.at(13, 18), "弹");
+  EXPECT_EQ(count_drawn(off_it, "弹", kYellow), 1);
+  const Shown& back = shown[shown.size() - 3];
+  EXPECT_EQ(back.grid.player(), (Pos{13, 17}));
+  EXPECT_EQ(ammo_line(back.text), "剩余弹药:-2147483645");
+  const Shown& on_again = shown[shown.size() - 2];
+  EXPECT_EQ(on_again.grid.player(), (Pos{13, 18}));
+  EXPECT_EQ(ammo_line(on_again.text), "剩余弹药:-2147483646");
   EXPECT_EQ(ammo_line(shown.back().text), "剩余弹药:-2147483646");
 }
 

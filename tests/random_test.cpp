@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 #include "support.h"
@@ -38,18 +39,26 @@ TEST(Random, QueuedDrawsComeFirstThenTheGenerator) {
   EXPECT_EQ(draws(4), (std::vector<int>{3, 5, plain[0], plain[1]}));
 }
 
+// A decimal number that fits is the seed; anything else is refused, and the
+// seed is the time in seconds, as without the variable.
 TEST(Random, SeedFromTheEnvironmentWhenItIsANumber) {
   struct Case {
     const char* value;
     bool used;
+    std::uint32_t seed;
   };
-  for (Case row : {Case{"12345", true}, Case{"0", true}, Case{"12x", false}, Case{"", false},
-                   Case{"-1", false}}) {
+  for (Case row : {Case{"12345", true, 12345}, Case{"0", true, 0},
+                   Case{"4294967295", true, 4294967295u}, Case{"12x", false, 0}, Case{"", false, 0},
+                   Case{"-1", false, 0}, Case{"4294967296", false, 0}}) {
     testing::set_env("VQZ_SEED", row.value);
+    auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    std::uint32_t seed = start_seed();
+    auto after = static_cast<std::uint32_t>(std::time(nullptr));
     if (row.used) {
-      EXPECT_EQ(start_seed(), static_cast<std::uint32_t>(std::stoul(row.value))) << row.value;
+      EXPECT_EQ(seed, row.seed) << row.value;
     } else {
-      EXPECT_NE(start_seed(), 12u) << row.value;  // the time, not a part of the text
+      EXPECT_GE(seed, before) << row.value;
+      EXPECT_LE(seed, after) << row.value;
     }
   }
   testing::set_env("VQZ_SEED", nullptr);

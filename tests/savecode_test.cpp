@@ -10,6 +10,10 @@ namespace {
 
 using testing::GameTest;
 
+// The coin characters in their order, the one at index i standing for 10 × i
+// coins: written out here, so that a change to the game's table shows.
+constexpr std::string_view kCoinAlphabet = "Q7x#K2m@R9p!T4w$V1z%Y6n&H3";
+
 struct EncodeCase {
   int coins, progress;
   std::array<int, 3> ac;
@@ -18,21 +22,21 @@ struct EncodeCase {
 };
 
 TEST(SaveCode, Encodes) {
-  const std::string first(1, C_O_I_N[0]), last(1, C_O_I_N[25]);
   const EncodeCase cases[] = {
-      {0, 0, {0, 0, 0}, {0, 0}, first + "000"},
-      {9, 0, {0, 0, 0}, {0, 0}, first + "000"},
-      {60, 3, {1, 0, 0}, {1, 0}, std::string(1, C_O_I_N[6]) + "c11"},
-      {250, 7, {1, 1, 1}, {1, 1}, last + "g73"},
-      {255, 7, {0, 1, 0}, {0, 1}, last + "g22"},
+      {0, 0, {0, 0, 0}, {0, 0}, "Q000"},
+      {9, 0, {0, 0, 0}, {0, 0}, "Q000"},
+      {60, 3, {1, 0, 0}, {1, 0}, "mc11"},
+      {240, 2, {0, 0, 0}, {0, 0}, "Hb00"},
+      {250, 7, {1, 1, 1}, {1, 1}, "3g73"},
+      {255, 7, {0, 1, 0}, {0, 1}, "3g22"},
       // More than the coin character can carry still saves as four characters.
-      {260, 1, {0, 0, 1}, {0, 0}, last + "a40"},
-      {9990, 1, {0, 0, 0}, {0, 0}, last + "a00"},
+      {260, 1, {0, 0, 1}, {0, 0}, "3a40"},
+      {9990, 1, {0, 0, 0}, {0, 0}, "3a00"},
       // Only a flag of exactly 1 counts.
-      {0, 0, {2, -1, 1}, {5, 1}, first + "042"},
+      {0, 0, {2, -1, 1}, {5, 1}, "Q042"},
       // Progress outside the chapter saves as its nearest end.
-      {0, 8, {0, 0, 0}, {0, 0}, first + "g00"},
-      {0, -1, {0, 0, 0}, {0, 0}, first + "000"},
+      {0, 8, {0, 0, 0}, {0, 0}, "Qg00"},
+      {0, -1, {0, 0, 0}, {0, 0}, "Q000"},
   };
   for (const EncodeCase& c : cases) {
     EXPECT_EQ(out(c.coins, c.progress, c.ac, c.shop), c.code) << c.coins << " coins";
@@ -45,14 +49,17 @@ TEST(SaveCode, ProgressCharacters) {
   for (auto [ch, progress] : cases) EXPECT_EQ(in_progress_char(ch), progress) << ch;
 }
 
+// Each character of the alphabet saves and reads back its own balance.
 TEST(SaveCode, CoinCharacters) {
-  EXPECT_EQ(std::string(C_O_I_N).size(), 26u);
-  for (std::size_t i = 0; i < C_O_I_N.size(); ++i) {
-    EXPECT_EQ(in_coin(std::string(1, C_O_I_N[i]) + "000"), static_cast<int>(i) * 10);
-    EXPECT_GT(C_O_I_N[i], ' ');
-    EXPECT_EQ(C_O_I_N.find(C_O_I_N[i]), i) << "characters must be distinct";
+  const int no_achievements[3] = {}, no_items[2] = {};
+  for (std::size_t i = 0; i < kCoinAlphabet.size(); ++i) {
+    const std::string code = std::string(1, kCoinAlphabet[i]) + "000";
+    const int coins = static_cast<int>(i) * 10;
+    EXPECT_EQ(out(coins, 0, no_achievements, no_items), code);
+    EXPECT_EQ(in_coin(code), coins) << code;
   }
   EXPECT_EQ(in_coin("~000"), 0);
+  EXPECT_EQ(in_coin("q000"), 0);  // no case folding
   EXPECT_EQ(in_coin(""), 0);
 }
 
@@ -97,7 +104,7 @@ TEST_F(SaveFile, HoldsExactlyTheLastCode) {
   EXPECT_TRUE(output("Q000"));
   EXPECT_EQ(file_bytes(kSavePath), "Q000");
   EXPECT_TRUE(output(out(60, 2, ac, shop)));
-  EXPECT_EQ(file_bytes(kSavePath), std::string(1, C_O_I_N[6]) + "b00");
+  EXPECT_EQ(file_bytes(kSavePath), "mb00");
   // No temporary file is left beside it.
   int files = 0;
   for (auto& entry : std::filesystem::directory_iterator(kSaveDir))

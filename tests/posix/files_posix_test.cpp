@@ -66,6 +66,18 @@ TEST_F(PosixFiles, SavesKilledHalfWayLeaveNoLitter) {
   EXPECT_EQ(file_bytes(kSavePath), "Qbbb");
 }
 
+// A link where the temporary file goes (left there by someone else) is not
+// written through: it is replaced, and the file it names stays as it was.
+TEST_F(PosixFiles, ALinkInPlaceOfTheTemporaryFileIsNotFollowed) {
+  write_file("elsewhere.txt", "keep");
+  fs::create_directories("file");
+  fs::create_symlink("../elsewhere.txt", std::string(kSavePath) + ".tmp");
+  ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qa0a"));
+  EXPECT_EQ(file_bytes(kSavePath), "Qa0a");
+  EXPECT_EQ(file_bytes("elsewhere.txt"), "keep");
+  EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
+}
+
 TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
   write_file(kSavePath, "Qold");
   pid_t child = ::fork();
@@ -210,6 +222,27 @@ TEST_F(SystemHelpers, DownloadRunsCurlBoundedInTimeIntoTheFile) {
             "[-s][--connect-timeout][3][--max-time][10][https://example.org/a b;$(x)]");
 }
 
+// Whether every child process of the test has been waited for: none is
+// left running or as a zombie.
+bool no_child_left() {
+  int status;
+  return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// A curl that takes its time: the download returns once it has finished,
+// with what it wrote, calling the console's wait meanwhile, and reaps it.
+TEST_F(SystemHelpers, DownloadWaitsForCurlAndReapsIt) {
+  fake_program("curl", "sleep 0.1\nprintf '3\\n'\n");
+  int waits = 0;
+  download("https://example.org/vqz/data.txt", "data.txt", [&] {
+    ++waits;
+    ::usleep(1000);
+  });
+  EXPECT_EQ(file_bytes("data.txt"), "3\n");
+  EXPECT_GT(waits, 0);
+  EXPECT_TRUE(no_child_left());
+}
+
 TEST_F(SystemHelpers, DownloadWithoutCurlLeavesAnEmptyFile) {
   write_file("data.txt", "3\n");
   download("https://example.org/vqz/data.txt", "data.txt", [] {});  // no curl on PATH
@@ -244,6 +277,14 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   }
   ::close(fd);
   EXPECT_EQ(got, url);
+  // The browser belongs to the player now; the game keeps no process of it.
+  EXPECT_TRUE(no_child_left());
+}
+
+TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
+  // None on PATH: reported, and no process is left behind.
+  EXPECT_FALSE(open_in_browser("https://example.org/vqz/down.html", [] {}));
+  EXPECT_TRUE(no_child_left());
 }
 
 // Key G where no browser can be opened: the page's address under the menu

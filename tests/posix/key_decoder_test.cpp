@@ -71,7 +71,7 @@ TEST(KeyDecoder, PlainBytes) {
       {"Ctrl+S and Ctrl+D", "\x13\x04", {down('S', true), down('D', true)}},
       {"backspace", "\x7f", {down(vk::kBack)}},
       {"punctuation is some key", ",", {down(vk::kOther)}},
-      {"a Chinese character is one key", "中", {down(vk::kOther)}},
+      {"a Chinese character is one key", "中d", {down(vk::kOther), down('D')}},
   });
 }
 
@@ -82,8 +82,12 @@ TEST(KeyDecoder, EscapeSequencesAreNotLetters) {
        {down(vk::kUp), down(vk::kDown), down(vk::kRight), down(vk::kLeft)}},
       {"application cursor keys", "\x1bOA\x1bOD", {down(vk::kUp), down(vk::kLeft)}},
       {"Ctrl+Right", "\x1b[1;5C", {down(vk::kRight, true)}},
-      {"Delete and F5", "\x1b[3~\x1b[15~", {down(vk::kDelete), down(vk::kF1 + 4)}},
-      {"F1 of the VT100", "\x1bOP", {down(vk::kF1)}},
+      {"Insert, Delete and F5",
+       "\x1b[2~\x1b[3~\x1b[15~",
+       {down(vk::kInsert), down(vk::kDelete), down(vk::kF1 + 4)}},
+      {"F1 and keypad Enter of the VT100", "\x1bOP\x1bOM", {down(vk::kF1), down(vk::kReturn)}},
+      {"keypad 5 is some key", "\x1b[E", {down(vk::kOther)}},
+      {"Shift+Tab is Tab", "\x1b[Z", {down(vk::kTab)}},
       {"paste brackets are no keys", "\x1b[200~w\x1b[201~", {down('W')}},
       {"Alt+D is D",
        "\x1b"
@@ -176,6 +180,14 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   decoder.expire(200 + KeyDecoder::kEscapeMs, out);
   decoder.feed("s", 260, out);
   EXPECT_EQ(out, (std::vector<KeyEvent>{down(vk::kEscape), down('S')}));
+
+  // Escape, then O typed at once: the start of a sequence, until its time is
+  // up; then the keys in the order they were typed.
+  out.clear();
+  decoder.feed("\x1bO", 250, out);
+  EXPECT_TRUE(out.empty());
+  decoder.expire(250 + KeyDecoder::kEscapeMs, out);
+  EXPECT_EQ(out, (std::vector<KeyEvent>{down(vk::kEscape), down('O')}));
 
   // An ESC is one press, however often its time is found to be up.
   out.clear();

@@ -126,7 +126,28 @@ class PtyTerminal {
     return n;
   }
 
+  // What the player's shell reads once the game has stopped or ended: all
+  // the bytes typed that no program has read, the last line unended too
+  // (which unread_input() does not count in the line mode).
+  std::string shell_would_read() {
+    termios now = settings(), raw = now;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string bytes;
+    char buf[256];
+    for (ssize_t n; (n = ::read(slave_, buf, sizeof buf)) > 0;)
+      bytes.append(buf, static_cast<std::size_t>(n));
+    tcsetattr(slave_, TCSANOW, &now);
+    return bytes;
+  }
+
   void close_player_side_in_child() { ::close(master_); }
+
+  // The terminal stops taking the backend's output (a slow link, a window
+  // scrolled back) until it is let go; the backend's writes then block.
+  void hold_output(bool held) { held_ = held; }
 
   // The terminal goes away (its window closed).
   void hang_up() {
@@ -145,6 +166,10 @@ class PtyTerminal {
 
   void read_screen() {
     while (!stop_) {
+      if (held_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       pollfd p{master_, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       char buf[4096];
@@ -166,6 +191,7 @@ class PtyTerminal {
   termios player_settings_{};
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> held_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string seen_;

@@ -3,8 +3,11 @@
 // mode, redraws after a resize and a suspension, the message box, and what is
 // left of the terminal when the game ends.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "console/console.h"
@@ -22,6 +25,15 @@ constexpr char kMainScreen[] = "\x1b[?1049l";
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// Ends a backend that has the kitty flags pushed: the terminal answers the
+// query sent after the pop.
+void end_with_kitty_keys(PtyTerminal& term, std::unique_ptr<Console>& con) {
+  auto ended = beside(term, [&] { con.reset(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  EXPECT_TRUE(ended.ends());
 }
 
 // --- start-up ------------------------------------------------------------------
@@ -51,11 +63,7 @@ TEST(TerminalPty, ALateDeviceAttributesAnswerIsWaitedForAndNeverTyped) {
   term.type("Q000\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
-
-  auto ended = beside(term, [&] { con.reset(); });
-  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
-  term.type(kAnswer);
-  EXPECT_TRUE(ended.ends());
+  end_with_kitty_keys(term, con);
 }
 
 // A terminal that answers only after the backend gave up waiting: the answer
@@ -88,6 +96,113 @@ TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored
   }
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+}
+
+// What the terminal answers decides what the game uses: the kitty protocol
+// where it answered the keyboard query before the device attributes, and
+// synchronized output (a redraw shown at once) where it reports the mode as
+// one it knows and can set. A terminal that answers nothing is waited for
+// only as long as the backend's patience, and gets neither.
+TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
+  struct Case {
+    const char* name;
+    const char* answer;  // nullptr: none at all
+    bool kitty, sync;
+  };
+  const Case cases[] = {
+      {"device attributes only", "\x1b[?62;c", false, false},
+      {"the kitty keyboard", "\x1b[?0u\x1b[?62;c", true, false},
+      {"synchronized output set", "\x1b[?2026;1$y\x1b[?62;c", false, true},
+      {"synchronized output reset", "\x1b[?2026;2$y\x1b[?62;c", false, true},
+      {"synchronized output not known", "\x1b[?2026;0$y\x1b[?62;c", false, false},
+      {"synchronized output permanently reset", "\x1b[?2026;4$y\x1b[?62;c", false, false},
+      {"another mode set", "\x1b[?2027;1$y\x1b[?62;c", false, false},
+      {"both", "\x1b[?1u\x1b[?2026;2$y\x1b[?62;c", true, true},
+      {"nothing", nullptr, false, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    PtyTerminal term;
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kAuto);
+    if (!tc.answer) setup.reply_timeout_ms = 50;
+    std::unique_ptr<Console> con =
+        tc.answer ? term.start(setup, tc.answer) : make_terminal_console(setup);
+    con->clear();
+    con->write("第一章节");
+    con->end_line();
+    con->flush();
+    ASSERT_TRUE(term.shows("第一章节"));
+    EXPECT_EQ(term.passed().find("\x1b[>11u") != std::string::npos, tc.kitty);
+    EXPECT_EQ(term.passed().find("\x1b[?2026h") != std::string::npos, tc.sync);
+    if (tc.kitty) end_with_kitty_keys(term, con);
+  }
+}
+
+// The kitty keys asked for where the terminal said nothing: the flags are
+// popped at the end without asking for an answer that will not come.
+TEST(TerminalPty, KittyKeysInATerminalThatAnswersNothingEndWithoutWaiting) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+  setup.reply_timeout_ms = 50;
+  std::unique_ptr<Console> con = make_terminal_console(setup);
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto start = std::chrono::steady_clock::now();
+  con.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
+  ASSERT_TRUE(term.shows(kMainScreen));
+  EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
+  EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+
+// A handler of the program's own, which the backend's must give way to.
+void players_handler(int) {}
+
+// However the backend goes, at its end or by Ctrl+C half-way through its
+// set-up (during the start-up queries), every step is undone: the kitty flags
+// popped before the player's screen comes back, the player's settings, the
+// signal handlers as they were, and the terminal it was handed to own, and
+// its own wake-up pipe, closed.
+TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
+  for (bool ctrl_c : {false, true}) {
+    SCOPED_TRACE(ctrl_c ? "Ctrl+C during the start-up queries" : "the game's end");
+    PtyTerminal term;
+    struct sigaction own {
+    }, old[3]{};
+    own.sa_handler = players_handler;
+    const int handled[] = {SIGTSTP, SIGINT, SIGTERM};
+    for (int i = 0; i < 3; ++i) sigaction(handled[i], &own, &old[i]);
+    const int descriptors = open_descriptors();
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+    setup.tty = ::dup(term.slave());
+    setup.owns_tty = true;
+    auto made = beside(term, [&] { return make_terminal_console(setup); });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    if (ctrl_c) {
+      term.type("\x03");
+      EXPECT_THROW(made.get(), ProgramExit);
+      ASSERT_TRUE(term.shows(kMainScreen));
+      EXPECT_EQ(term.passed().find("\x1b[>11u"), std::string::npos);
+    } else {
+      term.type(kAnswer);
+      std::unique_ptr<Console> con = made.get();
+      end_with_kitty_keys(term, con);
+      ASSERT_TRUE(term.shows(kMainScreen));
+    }
+    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction now {};
+      sigaction(handled[i], &old[i], &now);
+      EXPECT_EQ(now.sa_handler, players_handler) << strsignal(handled[i]);
+    }
+    EXPECT_EQ(open_descriptors(), descriptors);
+  }
 }
 
 // --- typed lines ---------------------------------------------------------------
@@ -160,8 +275,10 @@ TEST(TerminalPty, KeysTypedDuringAStoryStartTheNextLine) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   term.type("73");
-  // The story's Ctrl+Z poll reads them as keys (a poll reads the terminal
-  // once a millisecond at most).
+  // The keys have reached the terminal's input; the story's Ctrl+Z poll then
+  // reads them as keys (a poll reads the terminal once a millisecond at most).
+  for (int i = 0; i < kPatienceMs && term.unread_input() < 2; ++i) usleep(1000);
+  ASSERT_EQ(term.unread_input(), 2);
   for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) {
     con->key_down(vk::kCtrl);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -223,6 +340,25 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   EXPECT_EQ(redrawn.find("\x1b]"), std::string::npos);
 }
 
+// In a GBK terminal the player types GBK: the game gets the line as its own
+// text, and the screen drawn again after a resize shows it in GBK.
+TEST(TerminalPty, ALineTypedInAGbkTerminalIsTheGamesText) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.gbk = true;
+  std::unique_ptr<Console> con = term.start(setup);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("\xc4\xe3\xba\xc3Q000\r");  // 你好Q000
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "你好Q000");
+
+  term.resize(30, 100);
+  con->sleep_until(con->now_ms());
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("\xc4\xe3\xba\xc3Q000"));
+}
+
 // The colour set before the read reaches the terminal before the text the
 // terminal echoes, which shows in it, not in the colour of the line above.
 TEST(TerminalPty, TypedTextShowsInTheColourSetBeforeTheRead) {
@@ -282,6 +418,99 @@ TEST(TerminalPty, LinesFromAPipeWithTheLastOneUnended) {
     EXPECT_EQ(con->read_line(), std::nullopt);
   }
   ::close(pipe_fds[0]);
+}
+
+// --- interrupted system calls ----------------------------------------------------
+
+// A signal of the program's own, handled without SA_RESTART: a read or a write
+// it interrupts returns EINTR.
+void on_interrupting_signal(int) {}
+
+class Interrupter {
+ public:
+  Interrupter() {
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupting_signal;
+    sigaction(SIGUSR1, &sa, &old_);
+  }
+  ~Interrupter() { sigaction(SIGUSR1, &old_, nullptr); }
+  Interrupter(const Interrupter&) = delete;
+  Interrupter& operator=(const Interrupter&) = delete;
+
+  // Called by the thread that is to be interrupted.
+  void here() {
+    thread_ = pthread_self();
+    known_ = true;
+  }
+  // Signals that thread again and again for `ms` milliseconds.
+  void interrupt_for(int ms) {
+    for (int i = 0; i < kPatienceMs && !known_; ++i) usleep(1000);
+    for (int i = 0; i < ms; ++i) {
+      pthread_kill(thread_, SIGUSR1);
+      usleep(1000);
+    }
+  }
+
+ private:
+  struct sigaction old_ {};
+  std::atomic<bool> known_{false};
+  pthread_t thread_{};
+};
+
+// Lines read from a pipe: a read interrupted while it waits goes on.
+TEST(TerminalPty, AnInterruptedLineReadGoesOn) {
+  PtyTerminal term;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  TerminalSetup setup = term.setup();
+  setup.in = pipe_fds[0];
+  std::unique_ptr<Console> con = term.start(setup);
+  Interrupter signals;
+  auto line = beside(term, [&] {
+    signals.here();
+    return con->read_line();
+  });
+  signals.interrupt_for(20);
+  ASSERT_EQ(::write(pipe_fds[1], "Q000\n", 5), 5);
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+  ::close(pipe_fds[1]);
+  ::close(pipe_fds[0]);
+}
+
+// A terminal that takes the screen slowly: the write that waits for it,
+// interrupted, goes on, and the whole screen arrives.
+TEST(TerminalPty, AnInterruptedWriteGoesOn) {
+  PtyTerminal term(200, 300);
+  std::unique_ptr<Console> con = term.start(term.setup());
+  // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
+  const std::string row = [] {
+    std::string r;
+    for (int i = 0; i < 150; ++i) r += "中";
+    return r;
+  }();
+  con->clear();
+  for (int i = 0; i < 199; ++i) {
+    con->write(row);
+    con->end_line();
+  }
+  con->write("第一章节");
+  Interrupter signals;
+  term.hold_output(true);
+  auto drawn = beside(term, [&] {
+    signals.here();
+    con->flush();
+    return true;
+  });
+  signals.interrupt_for(20);
+  term.hold_output(false);
+  EXPECT_TRUE(drawn.ends());
+  ASSERT_TRUE(term.shows("第一章节"));
+  std::string screen = term.passed();
+  std::size_t glyphs = 0;
+  for (std::size_t at = screen.find("中"); at != std::string::npos; at = screen.find("中", at + 3))
+    ++glyphs;
+  EXPECT_EQ(glyphs, 199u * 150u);
 }
 
 // --- keys ----------------------------------------------------------------------
@@ -373,6 +602,46 @@ TEST(TerminalPty, KeysTappedDuringASleepEndOneWaitAndAreUpAtItsPolls) {
   }
 }
 
+// The game's pauses (a story's lines, a countdown) last until their time.
+TEST(TerminalPty, ASleepLastsUntilItsTime) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  const std::int64_t until = con->now_ms() + 10;
+  con->sleep_until(until);
+  EXPECT_GE(con->now_ms(), until);
+}
+
+// Keys typed during a countdown, read or not yet read from the terminal, are
+// forgotten: they end no wait after it, and no poll sees them.
+TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("d");
+  for (int i = 0; i < kPatienceMs && term.unread_input() < 1; ++i) usleep(1000);
+  ASSERT_EQ(term.unread_input(), 1);
+  con->drop_pending_keys();
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return std::pair(con->key_down('S'), con->key_down('D'));
+  });
+  EXPECT_TRUE(wait.still_going_after(100));
+  term.type("s");
+  EXPECT_EQ(wait.get(), std::pair(true, false));
+}
+
+// A key the player pressed as the game started, in the same read as the
+// terminal's answer, is a key of the first wait.
+TEST(TerminalPty, AKeyTypedWithTheStartUpAnswerEndsTheFirstWait) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(), std::string(kAnswer) + "d");
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return con->key_down('D');
+  });
+  EXPECT_TRUE(wait.ends());
+  EXPECT_TRUE(wait.get());
+}
+
 // The window closes: the game ends with a failure status, and has nothing of
 // its own to say after it.
 TEST(TerminalPty, AHangUpEndsTheGame) {
@@ -407,7 +676,7 @@ TEST(TerminalPty, KeysTypedJustBeforeTheEndDoNotReachTheShell) {
     ASSERT_EQ(term.unread_input(), 5);
   }
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // With the kitty protocol, the key events still on their way when the flags
@@ -422,7 +691,7 @@ TEST(TerminalPty, KittyKeyEventsOnTheirWayAtTheEndDoNotReachTheShell) {
   term.type(kAnswer);
   EXPECT_TRUE(ended.ends());
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // Ended by a signal from outside, with the kitty flags pushed: the handler
@@ -447,7 +716,7 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
   EXPECT_EQ(exit_status(game), 128 + SIGTERM);
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
-  EXPECT_EQ(term.unread_input(), 0);
+  EXPECT_EQ(term.shell_would_read(), "");
 }
 
 // --- redraws ---------------------------------------------------------------------
@@ -529,9 +798,81 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
 }
 
 // Suspended from outside, the game gives the terminal back as the player had
-// it; resumed, it sets it up again and draws its screen at once. The game
-// runs in a process of its own here, which the test stops and continues.
+// it; resumed, it sets it up again and draws its screen at once. With the
+// kitty keys, the flags are popped first (and the key events still on their
+// way waited out) and pushed again after the game's screen is back; a key
+// held when the game stopped may have gone up since, and counts as let go.
+// The game runs in a process of its own here, which the test stops and
+// continues.
 TEST(TerminalPty, SuspendAndResume) {
+  constexpr char kPop[] = "\x1b[?1004l\x1b[<u";
+  constexpr char kPush[] = "\x1b[>11u\x1b[?1004h";
+  for (bool kitty : {false, true}) {
+    SCOPED_TRACE(kitty ? "kitty keys" : "legacy keys");
+    PtyTerminal term;
+    TerminalSetup setup =
+        term.setup(kitty ? TerminalSetup::Keys::kKitty : TerminalSetup::Keys::kLegacy);
+    pid_t game = run_game_process(term, [&] {
+      std::unique_ptr<Console> con = make_terminal_console(setup);
+      con->clear();
+      con->write("第一章节");
+      con->end_line();
+      con->wait_key();
+      con->write("第二");
+      con->end_line();
+      con->wait_key();
+      // Where releases are reported, D is still held at the next wait.
+      bool held = con->key_down('D');
+      con->write("第三");
+      con->end_line();
+      con->wait_key();
+      return (held != kitty ? 1 : 0) | (con->key_down('D') ? 2 : 0) | (con->key_down('W') ? 0 : 4);
+    });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type(kAnswer);
+    ASSERT_TRUE(term.shows("第一章节"));
+    term.type(kitty ? "\x1b[100u" : "d");
+    ASSERT_TRUE(term.shows("第二"));
+    term.type(kitty ? "\x1b[115u\x1b[115;1:3u" : "s");
+    ASSERT_TRUE(term.shows("第三"));
+
+    kill(game, SIGTSTP);
+    if (kitty) {
+      ASSERT_TRUE(term.shows(std::string(kPop) + "\x1b[c"));
+      term.type("\x1b[100;1:3u");  // let go while the pop was on its way
+      term.type(kAnswer);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(term.shows("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l"));
+    if (!kitty) {
+      EXPECT_EQ(term.passed().find(kPop), std::string::npos);
+    }
+    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_EQ(term.shell_would_read(), "");
+
+    kill(game, SIGCONT);
+    EXPECT_TRUE(term.shows("\x1b[?1049h\x1b[?25l"));
+    if (kitty) {
+      EXPECT_TRUE(term.shows(kPush));
+    }
+    EXPECT_TRUE(term.shows("\x1b[2J"));
+    if (!kitty) {
+      EXPECT_EQ(term.passed().find(kPush), std::string::npos);
+    }
+    EXPECT_TRUE(term.shows("第一章节\r\n第二\r\n第三"));
+    EXPECT_TRUE(term.line_mode_is(false));
+    term.type(kitty ? "\x1b[119u" : "w");
+    if (kitty && term.shows(std::string(kPop) + "\x1b[c")) term.type(kAnswer);
+    EXPECT_EQ(exit_status(game), 0);
+  }
+}
+
+// Stopped by a signal the game cannot handle (kill -STOP), it cannot give the
+// terminal back; the player's shell then puts its own settings in place. Let
+// go on, the game sets its own up again and draws its screen.
+TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAgain) {
   PtyTerminal term;
   pid_t game = run_game_process(term, [&] {
     std::unique_ptr<Console> con = make_terminal_console(term.setup());
@@ -544,17 +885,14 @@ TEST(TerminalPty, SuspendAndResume) {
   ASSERT_TRUE(term.shows("\x1b[c"));
   term.type(kAnswer);
   ASSERT_TRUE(term.shows("第一章节"));
-
-  kill(game, SIGTSTP);
+  kill(game, SIGSTOP);
   int status = 0;
   ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
   ASSERT_TRUE(WIFSTOPPED(status));
-  EXPECT_TRUE(term.shows(kCursorShown));
-  EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  termios shell = term.player_settings();
+  tcsetattr(term.slave(), TCSANOW, &shell);
 
   kill(game, SIGCONT);
-  EXPECT_TRUE(term.shows("\x1b[?1049h"));
   EXPECT_TRUE(term.shows("\x1b[2J"));
   EXPECT_TRUE(term.shows("第一章节"));
   EXPECT_TRUE(term.line_mode_is(false));

@@ -117,6 +117,16 @@ void two_lines_on_blue(ScreenModel& m) {
 void dot(ScreenModel& m) { m.write("新·啾"); }
 void dot_gone(ScreenModel& m) { m.write("新  啾"); }
 void nothing(ScreenModel&) {}
+// Two rows with one between them.
+void rows_apart(ScreenModel& m, std::string_view top, std::string_view bottom) {
+  m.write(top);
+  m.end_line();
+  m.end_line();
+  m.write(bottom);
+}
+void rows_apart(ScreenModel& m) { rows_apart(m, "abc", "ab"); }
+void rows_apart_top_changed(ScreenModel& m) { rows_apart(m, "abX", "ab"); }
+void rows_apart_both_changed(ScreenModel& m) { rows_apart(m, "aXc", "abX"); }
 
 const Case kCases[] = {
     {"StillScreenSendsNothing", walls, walls, ""},
@@ -159,6 +169,9 @@ const Case kCases[] = {
     // Rows gone blank: one erase below, not an erase a row.
     {"ClearedScreen", walls, nothing, "\x1b[H\x1b[J"},
     {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[0mab\x1b[J"},
+    // Straight up or down from where the cursor stands.
+    {"UpInTheSameColumn", rows_apart, rows_apart_top_changed, "\x1b[2AX"},
+    {"DownInTheSameColumn", rows_apart, rows_apart_both_changed, "\x1b[2A\bX\x1b[2BX"},
 };
 
 class TerminalUpdate : public testing::TestWithParam<Case> {};
@@ -341,6 +354,13 @@ TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
   out.clear();
   screen.place_cursor(model, out);
   EXPECT_EQ(shown(out), shown("\n"));
+  // A prompt that fills its row: the typed text starts the next row.
+  model.write("abcdefghijkl");
+  out.clear();
+  screen.update(model, out, false);
+  out.clear();
+  screen.place_cursor(model, out);
+  EXPECT_EQ(shown(out), shown("\x1b[4H"));
 }
 
 }  // namespace

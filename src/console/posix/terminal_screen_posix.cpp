@@ -183,9 +183,9 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want, bool erase_be
   for (;;) {
     while (c < wide && wanted(c) == shown(c)) ++c;
     if (c >= wide) break;
-    // A changed right half is changed with its glyph.
-    bool whole_glyph = c > 0 && c < want.size() && want[c].width == 0;
-    if (whole_glyph) --c;
+    // The first changed column is never a right half: in the model's rows a
+    // right half follows its glyph, in the glyph's colour, so it differs only
+    // where the glyph does.
     move_to(row, static_cast<int>(c));
     if (c >= want.size()) {
       // Blank from here to the end of the row.
@@ -203,8 +203,7 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want, bool erase_be
       break;
     }
     while (c < want.size()) {
-      if (whole_glyph || want[c] != shown(c)) {
-        whole_glyph = false;
+      if (want[c] != shown(c)) {
         put(want[c], static_cast<int>(c));
         c += std::max<std::size_t>(want[c].width, 1);
         continue;
