@@ -62,9 +62,13 @@ class ConsoleWindow {
   virtual void message_box(std::string_view title, std::string_view text) = 0;
 };
 
-// How a screen meets a window too small for it. Every backend keeps what the
-// game writes as a ScreenModel of the window's real size and draws from it,
-// so the rule below holds on every console alike.
+// How a screen meets a window too small for it. What each backend must do
+// for the rule below to hold on every console alike: keep what the game
+// writes as a ScreenModel (screen_model.h) of the window's real size (the
+// terminal's TIOCGWINSZ, the console's srWindow, the size a test sets), lay
+// it out again and draw it whole when the window changes size (SIGWINCH,
+// WINDOW_BUFFER_SIZE_EVENT, a scripted resize), draw only from the model,
+// and in wait_key drop every key while ScreenModel::covered() is true.
 enum class Layout {
   // Running text (announcement pages, stories, messages): the window shows
   // its last rows, as a console scrolls, so the footer or the prompt stays
@@ -111,10 +115,10 @@ class Console {
   // console (the version download); blocking calls flush by themselves.
   virtual void flush() = 0;
 
-  // Blocks until the player presses a key; nothing is shown or echoed. Under
-  // the too-small notice no key ends it (see Layout::kFixed). The
-  // keys that count as down for the polls after it are the key that ended
-  // the wait, every key that came with it in the same burst, and (where the
+  // Blocks until the player presses a key; nothing is shown or echoed.
+  // Under the too-small notice no key ends it (see Layout::kFixed). The keys
+  // that count as down for the polls after it are the key that ended the
+  // wait, every key that came with it in the same burst, and (where the
   // terminal can tell) every key still held. That set stays valid until the
   // next wait_key. Keys pressed before the wait began (during a sleep or a
   // story) end it at once, however many they are, and no later wait; they
