@@ -350,6 +350,32 @@ TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
   }
 }
 
+TEST_F(Replay, EndsWithStatus0HoweverItsLastKeyWaitEnds) {
+  // The Windows console with standard input redirected ends a key wait with
+  // status 1, as the terminal ends one by Ctrl+C with 130: at the note under
+  // the last screen, the replay has played to its end all the same.
+  struct WaitEnds : ScriptedConsole {
+    int status = 0;
+    void wait_key() override { throw ProgramExit{status}; }
+  };
+  write_file("short.vqzr", "vqz-recording 2 v1.0.0-pre2\nseed 1\n0 line Q000\n0 line 0\n");
+  for (int status : {1, 130}) {
+    SCOPED_TRACE(status);
+    reset_state();
+    RecordedRun run;
+    ASSERT_EQ(start(run, {"--replay", "short.vqzr", "--speed", "0"}), std::nullopt);
+    auto real = std::make_unique<WaitEnds>();
+    real->status = status;
+    std::unique_ptr<Console> game = run.wrap(std::move(real));
+    try {
+      run_game(*game, run.seed());
+      ADD_FAILURE() << "the replay did not end";
+    } catch (const ProgramExit& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+  }
+}
+
 TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
   // Recorded in a real terminal on Linux (tests/e2e/replay_tmux.sh): the
   // login, stories off, level 1 won by the kick, the main menu, Ctrl+C.
