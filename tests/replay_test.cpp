@@ -101,7 +101,10 @@ class Replay : public testing::GameTest {
   }
   void TearDown() override {
     downloader = &download;
+    save_writer = game_save_;
+    page_opener = game_page_;
     testing::set_env("VQZ_SEED", nullptr);
+    testing::set_env("VQZ_ENDPOINT", nullptr);
     GameTest::TearDown();
   }
 
@@ -136,6 +139,10 @@ class Replay : public testing::GameTest {
 
   std::vector<std::string> screens;
   std::string parting;
+
+ private:
+  const SaveWriter game_save_ = save_writer;
+  const PageOpener game_page_ = page_opener;
 };
 
 TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
@@ -217,8 +224,6 @@ TEST_F(Replay, SaveAndWebPageShowWhatTheyDidWhenRecordedAndDoNothing) {
       {false, false, "./file/userdata.txt存档失败,请记下存档码:Q000",
        "无法打开浏览器,请访问:https://example.org/game/vqz/down.html"},
   };
-  const SaveWriter game_save = save_writer;
-  const PageOpener game_page = page_opener;
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
   int row = 0;
   for (const Case& c : cases) {
@@ -253,9 +258,6 @@ TEST_F(Replay, SaveAndWebPageShowWhatTheyDidWhenRecordedAndDoNothing) {
       EXPECT_FALSE(shown("无法打开浏览器"));
     }
   }
-  testing::set_env("VQZ_ENDPOINT", nullptr);
-  save_writer = game_save;
-  page_opener = game_page;
 }
 
 TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
