@@ -27,8 +27,10 @@ void replayed_download(const std::string&, const std::string& file,
   FUZZ_CHECK(answer.size() < 1u << 20);
   (void)file;  // the version file is the game's business, not the parser's
 }
-bool no_save(std::string_view) { return true; }
-bool no_page(const std::string&, const std::function<void()>&) { return true; }
+bool replayed_save(std::string_view) { return replaying->take_save(); }
+bool replayed_page(const std::string&, const std::function<void()>& wait) {
+  return replaying->take_page(wait);
+}
 
 }  // namespace
 
@@ -59,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the game leaves it (2, with the reason); never waiting for the player.
   vqz::reset_state();
   vqz::downloader = &replayed_download;
-  vqz::save_writer = &no_save;
-  vqz::page_opener = &no_page;
+  vqz::save_writer = &replayed_save;
+  vqz::page_opener = &replayed_page;
   vqz::ScriptedConsole screen;
   vqz::ReplayConsole replay(screen, std::move(*recording), {.speed = 0, .hold_at_end = false});
   replaying = &replay;

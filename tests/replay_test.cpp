@@ -1,6 +1,7 @@
 // A game recorded while it is played, then played again from its recording.
 #include "shell/replay.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,7 +101,10 @@ class Replay : public testing::GameTest {
   }
   void TearDown() override {
     downloader = &download;
+    save_writer = game_save_;
+    page_opener = game_page_;
     testing::set_env("VQZ_SEED", nullptr);
+    testing::set_env("VQZ_ENDPOINT", nullptr);
     GameTest::TearDown();
   }
 
@@ -135,6 +139,10 @@ class Replay : public testing::GameTest {
 
   std::vector<std::string> screens;
   std::string parting;
+
+ private:
+  const SaveWriter game_save_ = save_writer;
+  const PageOpener game_page_ = page_opener;
 };
 
 TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
@@ -144,7 +152,7 @@ TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
   EXPECT_EQ(state_code(), "xg01");
   std::vector<std::string> recorded = screens;
   EXPECT_TRUE(
-      file_bytes("chapter.vqzr").starts_with("vqz-recording 1 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
+      file_bytes("chapter.vqzr").starts_with("vqz-recording 2 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
 
   // Another seed in the environment, no save file, no script but the key
   // that ends the replay: the recording alone plays the game.
@@ -188,6 +196,70 @@ TEST_F(Replay, VersionCheckAnswerIsRecordedAndNoDownloadReplays) {
   EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
 }
 
+bool save_works = true;
+int saves = 0;
+bool fake_save(std::string_view) {
+  ++saves;
+  return save_works;
+}
+bool page_opens = true;
+int pages = 0;
+bool fake_page(const std::string&, const std::function<void()>& wait) {
+  ++pages;
+  wait();
+  wait();
+  return page_opens;
+}
+
+TEST_F(Replay, SaveAndWebPageShowWhatTheyDidWhenRecordedAndDoNothing) {
+  // Key 0 (the save) and key G (the web page) at the menu, each as it went
+  // when the game was recorded; the replay calls neither.
+  struct Case {
+    bool save_works, page_opens;
+    std::string save_line;                 // under the menu after key 0
+    std::optional<std::string> page_line;  // after key G
+  };
+  const std::vector<Case> cases = {
+      {true, true, "./file/userdata.txt修改已生效:Q000", std::nullopt},
+      {false, false, "./file/userdata.txt存档失败,请记下存档码:Q000",
+       "无法打开浏览器,请访问:https://example.org/game/vqz/down.html"},
+  };
+  testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save_line);
+    std::string name = "results" + std::to_string(++row) + ".vqzr";
+    save_works = c.save_works;
+    page_opens = c.page_opens;
+    saves = pages = 0;
+    save_writer = &fake_save;
+    page_opener = &fake_page;
+    ASSERT_EQ(play({"--record", name.c_str()}, "Q000\n0", {"0", "G", "X"}), -1);
+    std::vector<std::string> recorded = screens;
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(pages, 1);
+
+    save_works = page_opens = !c.save_works;  // the replay must not ask them
+    EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {"X"}), 0);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(screens.size(), recorded.size());
+    screens.back() = recorded.back();
+    EXPECT_EQ(screens, recorded);
+    auto shown = [&](std::string_view text) {
+      return std::ranges::any_of(screens, [&](const std::string& screen) {
+        return screen.find(text) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(shown(c.save_line));
+    if (c.page_line) {
+      EXPECT_TRUE(shown(*c.page_line));
+    } else {
+      EXPECT_FALSE(shown("无法打开浏览器"));
+    }
+  }
+}
+
 TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
   // main writes the line on standard error and ends with status 2.
   const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
@@ -206,8 +278,13 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
        "vqz-recording 1 v1.0.0-pre1\nseed 1\n",
        "vqz: older: recorded by vqz v1.0.0-pre1, this is vqz v1.0.0-pre2"},
       {{"--replay", "format"},
-       "vqz-recording 2 v1.0.0-pre2\nseed 1\n",
-       "vqz: format: recording format 2, this game reads format 1"},
+       "vqz-recording 3 v1.0.0-pre2\nseed 1\n",
+       "vqz: format: recording format 3, this game reads formats 1 to 2"},
+      {{"--replay", "format0"},
+       "vqz-recording 0 v1.0.0-pre2\nseed 1\n",
+       "vqz: format0: recording format 0, this game reads formats 1 to 2"},
+      {{"--replay", "save"}, kHead + "0 save 2\n", "vqz: save: line 3: damaged 'save' event"},
+      {{"--replay", "page"}, kHead + "0 page\n", "vqz: page: line 3: damaged 'page' event"},
       {{"--replay", "noseed"}, "vqz-recording 1 v1.0.0-pre2\n", "vqz: noseed: truncated: no seed"},
       {{"--replay", "badseed"},
        "vqz-recording 1 v1.0.0-pre2\nseed -1\n",
@@ -248,6 +325,7 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
 
 TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
   const std::string kHead = "vqz-recording 1 v1.0.0-pre2\nseed 1\n";
+  const std::string kHead2 = "vqz-recording 2 v1.0.0-pre2\nseed 1\n";
   struct Case {
     std::string file;
     std::string parting;
@@ -258,6 +336,11 @@ TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
        "holds a key wait"},
       {kHead + "0 line Q000\n0 line 0\n40 wait\n41 key 50 1\n",
        "vqz: the replay stops: the game polled key 48 where line 6 of the recording polls key 50"},
+      // Key 0 pressed at the menu: the game saves, the recording goes on
+      // to its next poll.
+      {kHead2 + "0 line Q000\n0 line 0\n40 wait\n41 key 48 1\n42 key 57 0\n",
+       "vqz: the replay stops: the game asked for a save where line 7 of the recording holds a "
+       "key poll"},
   };
   int row = 0;
   for (const Case& c : cases) {
@@ -266,6 +349,32 @@ TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
     write_file(name, c.file);
     EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {}), 2);
     EXPECT_EQ(parting, c.parting);
+  }
+}
+
+TEST_F(Replay, EndsWithStatus0HoweverItsLastKeyWaitEnds) {
+  // The Windows console with standard input redirected ends a key wait with
+  // status 1, as the terminal ends one by Ctrl+C with 130: at the note under
+  // the last screen, the replay has played to its end all the same.
+  struct WaitEnds : ScriptedConsole {
+    int status = 0;
+    void wait_key() override { throw ProgramExit{status}; }
+  };
+  write_file("short.vqzr", "vqz-recording 2 v1.0.0-pre2\nseed 1\n0 line Q000\n0 line 0\n");
+  for (int status : {1, 130}) {
+    SCOPED_TRACE(status);
+    reset_state();
+    RecordedRun run;
+    ASSERT_EQ(start(run, {"--replay", "short.vqzr", "--speed", "0"}), std::nullopt);
+    auto real = std::make_unique<WaitEnds>();
+    real->status = status;
+    std::unique_ptr<Console> game = run.wrap(std::move(real));
+    try {
+      run_game(*game, run.seed());
+      ADD_FAILURE() << "the replay did not end";
+    } catch (const ProgramExit& end) {
+      EXPECT_EQ(end.status, 0);
+    }
   }
 }
 

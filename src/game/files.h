@@ -1,15 +1,27 @@
 // The few services of the operating system the game shell needs besides the
-// console: replacing the save file, the version download and the browser.
+// console: the command line, replacing the save file, the recording file,
+// the version download and the browser.
 // One implementation a platform (files_posix.cpp, files_win32.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vqz {
+
+// The program's arguments after its name, in UTF-8. Windows hands main
+// `argv` in the ANSI code page, where a file name it cannot spell arrives
+// as question marks: there they are read again from the wide command line.
+std::vector<std::string> command_line(int argc, char** argv);
+
+// Opens the file at `path` (UTF-8) for writing, in binary, created or
+// emptied; null when it cannot.
+std::FILE* create_file(const std::string& path);
 
 // Replaces the file at `path` with `bytes` in one step (the temporary file
 // `path` + ".tmp", flushed to disk, then renamed over it), creating `dir`

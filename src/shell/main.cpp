@@ -2,17 +2,21 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "game/files.h"
 #include "shell/args.h"
 #include "shell/menu.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
   // Before the console: nothing drawn, the terminal untouched.
-  vqz::Args args = vqz::parse_args(std::span<const char* const>(argv + 1, argc - 1));
+  const std::vector<std::string> words = vqz::command_line(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& word : words) pointers.push_back(word.c_str());
+  vqz::Args args = vqz::parse_args(pointers);
   switch (args.run) {
     case vqz::Args::Run::kHelp:
       std::fwrite(vqz::usage_text().data(), 1, vqz::usage_text().size(), stdout);

@@ -18,14 +18,39 @@ namespace {
 // function pointers) to reach; null when there is none.
 RecordingConsole* recorder = nullptr;
 ReplayConsole* replayer = nullptr;
-Downloader recorded_downloader = nullptr;  // the one the recorder wraps
+
+// The game's own seams, taken aside while a recording console lives and
+// given back when it goes; the recorder still goes through them.
+struct GameSeams {
+  Downloader downloader = vqz::downloader;
+  SaveWriter save_writer = vqz::save_writer;
+  PageOpener page_opener = vqz::page_opener;
+  void give_back() const {
+    vqz::downloader = downloader;
+    vqz::save_writer = save_writer;
+    vqz::page_opener = page_opener;
+  }
+};
+GameSeams game;
 
 // The version file is the download's; the game reads its first line only.
 void recorded_download(const std::string& url, const std::string& file,
                        const std::function<void()>& wait) {
-  recorded_downloader(url, file, wait);
+  game.downloader(url, file, wait);
   std::string text = read_regular_file(file, 4096).value_or("");
   recorder->note_answer(text.substr(0, text.find('\n')));
+}
+
+bool recorded_save(std::string_view code) {
+  bool done = game.save_writer(code);
+  recorder->note_save(done);
+  return done;
+}
+
+bool recorded_page(const std::string& url, const std::function<void()>& wait) {
+  bool done = game.page_opener(url, wait);
+  recorder->note_page(done);
+  return done;
 }
 
 void replayed_download(const std::string&, const std::string& file,
@@ -34,8 +59,11 @@ void replayed_download(const std::string&, const std::string& file,
   std::ofstream(file, std::ios::binary) << answer;
 }
 
-bool no_save(std::string_view) { return true; }
-bool no_page(const std::string&, const std::function<void()>&) { return true; }
+bool replayed_save(std::string_view) { return replayer->take_save(); }
+
+bool replayed_page(const std::string&, const std::function<void()>& wait) {
+  return replayer->take_page(wait);
+}
 
 // The wrapping console, owning the backend it wraps; while it lives, the
 // game's seams lead to it.
@@ -43,12 +71,14 @@ class OwnedRecorder : public RecordingConsole {
  public:
   OwnedRecorder(std::unique_ptr<Console> real, std::FILE* out, std::uint32_t seed)
       : RecordingConsole(*real, out, kGameVersion, seed), real_(std::move(real)) {
+    game = GameSeams();
     recorder = this;
-    recorded_downloader = downloader;
     downloader = &recorded_download;
+    save_writer = &recorded_save;
+    page_opener = &recorded_page;
   }
   ~OwnedRecorder() override {
-    downloader = recorded_downloader;
+    game.give_back();
     recorder = nullptr;
   }
 
@@ -60,23 +90,18 @@ class OwnedReplayer : public ReplayConsole {
  public:
   OwnedReplayer(std::unique_ptr<Console> real, Recording recording, Options options)
       : ReplayConsole(*real, std::move(recording), options), real_(std::move(real)) {
+    game = GameSeams();
     replayer = this;
     downloader = &replayed_download;
-    save_writer = &no_save;
-    page_opener = &no_page;
+    save_writer = &replayed_save;
+    page_opener = &replayed_page;
   }
   ~OwnedReplayer() override {
-    page_opener = page_opener_;
-    save_writer = save_writer_;
-    downloader = downloader_;
+    game.give_back();
     replayer = nullptr;
   }
 
  private:
-  // The game's own, given back when the replay ends.
-  Downloader downloader_ = downloader;
-  SaveWriter save_writer_ = save_writer;
-  PageOpener page_opener_ = page_opener;
   std::unique_ptr<Console> real_;
 };
 
@@ -128,7 +153,7 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
   }
   seed_ = start_seed();
   if (mode_ == Mode::kRecord) {
-    out_ = std::fopen(file_.c_str(), "wb");
+    out_ = create_file(file_);
     if (!out_) return "vqz: " + file_ + ": cannot be written";
   }
   return std::nullopt;

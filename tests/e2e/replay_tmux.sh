@@ -49,7 +49,7 @@ wait_for "第一章节:矩阵探秘(冒险中)"
 RECORDED=$(screen)
 press_ctrl c
 ended_with 130
-head -1 "$WORK/game.vqzr" | grep -qxF "vqz-recording 1 v1.0.0-pre2" || fail "no header: $(head -1 "$WORK/game.vqzr")"
+head -1 "$WORK/game.vqzr" | grep -qxF "vqz-recording 2 v1.0.0-pre2" || fail "no header: $(head -1 "$WORK/game.vqzr")"
 
 # Another code in the save file: the replay's win must not replace it.
 printf 'Q000' >"$WORK/file/userdata.txt"

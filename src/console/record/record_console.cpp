@@ -41,6 +41,10 @@ void RecordingConsole::note_answer(std::string_view text) {
   note(event_at(since_start(), Kind::kAnswer, 0, false, text));
 }
 
+void RecordingConsole::note_save(bool done) { note(event_at(since_start(), Kind::kSave, done)); }
+
+void RecordingConsole::note_page(bool done) { note(event_at(since_start(), Kind::kPage, done)); }
+
 void RecordingConsole::wait_key() {
   real_.wait_key();
   note(event_at(since_start(), Kind::kWait));
@@ -106,7 +110,13 @@ const RecordedEvent& ReplayConsole::take(Kind kind) {
       real_.write("回放结束,按任意键退出");
       real_.set_color(kPlain);
       real_.drop_pending_keys();
-      real_.wait_key();
+      try {
+        real_.wait_key();
+      } catch (const ProgramExit&) {
+        // The wait ended without a key (standard input at its end, no
+        // console to read keys from) or by Ctrl+C: the replay is over
+        // either way, and it played to its end.
+      }
     }
     throw ProgramExit{0};
   }
@@ -151,9 +161,21 @@ void ReplayConsole::watch_player() {
   real_.drop_pending_keys();
 }
 
+const RecordedEvent& ReplayConsole::take_after_waits(Kind kind, const std::function<void()>& wait) {
+  while (next_ < recording_.events.size() && recording_.events[next_].kind != kind) wait();
+  return take(kind);
+}
+
 std::string ReplayConsole::take_answer(const std::function<void()>& wait) {
-  while (next_ < recording_.events.size() && recording_.events[next_].kind != Kind::kAnswer) wait();
-  return take(Kind::kAnswer).text;
+  return take_after_waits(Kind::kAnswer, wait).text;
+}
+
+// Format 1 recorded neither: its saves and pages are done, as that replay
+// had them.
+bool ReplayConsole::take_save() { return recording_.format < 2 || take(Kind::kSave).value != 0; }
+
+bool ReplayConsole::take_page(const std::function<void()>& wait) {
+  return recording_.format < 2 || take_after_waits(Kind::kPage, wait).value != 0;
 }
 
 void ReplayConsole::wait_key() {

@@ -24,6 +24,9 @@ class RecordingConsole : public Console, public ConsoleWindow {
 
   // The version check's answer, as the game takes it.
   void note_answer(std::string_view text);
+  // Whether a save was written, and whether the web page was opened.
+  void note_save(bool done);
+  void note_page(bool done);
 
   void clear() override { real_.clear(); }
   void set_layout(Layout layout) override { real_.set_layout(layout); }
@@ -61,7 +64,8 @@ class ReplayConsole : public Console, public ConsoleWindow {
     // (waits and sleeps skipped).
     int speed = 1;
     // At the end of the recording, a note under the last screen and a key
-    // wait before the replay ends (ProgramExit 0), so the player sees it.
+    // wait before the replay ends (ProgramExit 0, however the wait ends), so
+    // the player sees it.
     bool hold_at_end = true;
   };
 
@@ -73,6 +77,12 @@ class ReplayConsole : public Console, public ConsoleWindow {
   // The version check's answer from the recording. The recorded waits for
   // the download are played first: `wait` is called until the answer comes.
   std::string take_answer(const std::function<void()>& wait);
+  // Whether the save was written when the game was recorded (nothing is
+  // written now).
+  bool take_save();
+  // Whether the web page was opened when the game was recorded (nothing is
+  // opened now), the recorded waits for the opener played first.
+  bool take_page(const std::function<void()>& wait);
 
   void clear() override { real_.clear(); }
   void set_layout(Layout layout) override { real_.set_layout(layout); }
@@ -97,6 +107,10 @@ class ReplayConsole : public Console, public ConsoleWindow {
   // Ends the replay at the recording's end or where the game asks for
   // something else than the recording holds.
   const RecordedEvent& take(RecordedEvent::Kind kind);
+  // The same, after `wait` has been called for each event before it (the
+  // waits a download or an opener made while the game was recorded).
+  const RecordedEvent& take_after_waits(RecordedEvent::Kind kind,
+                                        const std::function<void()>& wait);
   void pace(std::int64_t at);
   void watch_player();
   [[noreturn]] void diverge(const std::string& what);

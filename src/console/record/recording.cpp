@@ -14,7 +14,7 @@ struct KindName {
   std::string_view word;  // in the file
   std::string_view name;  // in messages
 };
-constexpr std::array<KindName, 8> kKinds = {{
+constexpr std::array<KindName, 10> kKinds = {{
     {RecordedEvent::Kind::kWait, "wait", "a key wait"},
     {RecordedEvent::Kind::kKey, "key", "a key poll"},
     {RecordedEvent::Kind::kNow, "now", "a clock reading"},
@@ -23,6 +23,8 @@ constexpr std::array<KindName, 8> kKinds = {{
     {RecordedEvent::Kind::kEof, "eof", "the end of input"},
     {RecordedEvent::Kind::kBox, "box", "a message box"},
     {RecordedEvent::Kind::kAnswer, "answer", "the version check"},
+    {RecordedEvent::Kind::kSave, "save", "a save"},
+    {RecordedEvent::Kind::kPage, "page", "the web page"},
 }};
 
 const KindName& kind_of(RecordedEvent::Kind kind) {
@@ -131,6 +133,13 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::string& error)
       event.value = deadline.value_or(0);
       break;
     }
+    case RecordedEvent::Kind::kSave:
+    case RecordedEvent::Kind::kPage: {
+      std::optional<int> done = number<int>(word(rest), 1);
+      sound = done && rest.empty();
+      event.value = done.value_or(0);
+      break;
+    }
     case RecordedEvent::Kind::kLine:
     case RecordedEvent::Kind::kAnswer: {
       std::optional<std::string> text = unescaped(rest);
@@ -162,6 +171,8 @@ std::string recording_line(const RecordedEvent& event) {
       line += " " + std::to_string(event.value) + (event.down ? " 1" : " 0");
       break;
     case RecordedEvent::Kind::kSleep:
+    case RecordedEvent::Kind::kSave:
+    case RecordedEvent::Kind::kPage:
       line += " " + std::to_string(event.value);
       break;
     case RecordedEvent::Kind::kLine:
@@ -204,11 +215,12 @@ std::optional<Recording> parse_recording(std::string_view bytes, std::string& er
       std::optional<int> format = number<int>(word(rest), 1'000'000);
       std::optional<std::string> version = unescaped(rest);
       if (!format || !version || version->empty()) return fault("damaged header");
-      if (*format != kRecordingFormat) {
-        error = "recording format " + std::to_string(*format) + ", this game reads format " +
+      if (*format < 1 || *format > kRecordingFormat) {
+        error = "recording format " + std::to_string(*format) + ", this game reads formats 1 to " +
                 std::to_string(kRecordingFormat);
         return std::nullopt;
       }
+      recording.format = *format;
       recording.game_version = *version;
     } else if (number_of_line == 2) {
       std::string_view rest = line;

@@ -151,6 +151,12 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   return bytes;
 }
 
+std::vector<std::string> command_line(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::FILE* create_file(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
 std::string executable_folder() {
   std::string path;
 #ifdef __APPLE__

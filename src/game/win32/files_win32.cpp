@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,20 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   }
   CloseHandle(file);
   return bytes;
+}
+
+std::vector<std::string> command_line(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return std::vector<std::string>(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(utf16_to_utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+std::FILE* create_file(const std::string& path) {
+  return _wfopen(utf8_to_utf16(path).c_str(), L"wb");
 }
 
 std::string executable_folder() {
