@@ -21,7 +21,8 @@ UBSAN_OPTIONS=print_stacktrace=1 build/clang/vqz_tests --gtest_brief=1
 UBSAN_OPTIONS=print_stacktrace=1 fuzz/run.sh 3
 
 # Windows: the mingw-w64 cross build, its whole scripted test suite under
-# wine, vqz.exe started there with nothing on standard input, and level 1
+# wine, vqz.exe started there with nothing on standard input, a game recorded
+# and replayed under file names that are not ASCII, and level 1
 # played to a win in wine's console window with real keys (Xvfb, xdotool).
 # VQZ_WINDOWS=0 leaves this stage out (on a machine without the cross tools).
 if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
@@ -40,6 +41,8 @@ if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
   timeout 600 "$wine" build/windows/vqz_tests.exe --gtest_brief=1 </dev/null
   echo "vqz.exe under wine:"
   WINE="$wine" bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
+  echo "vqz.exe recording and replaying under wine:"
+  WINE="$wine" bash tests/wine/replay_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "vqz.exe in wine's console window:"
   WINE="$wine" bash tests/wine/level1_wineconsole.sh "$PWD/build/windows/vqz.exe"
 fi
