@@ -99,6 +99,34 @@ TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
 }
 
+// A save with nowhere to go is reported failed, and leaves nothing behind.
+TEST_F(PosixFiles, ASaveThatCannotBeWrittenIsReportedFailed) {
+  struct Case {
+    const char* name;
+    const char* dir;
+    const char* path;
+    void (*make)();
+  } cases[] = {
+      {"its folder cannot be made", "gone/file", "gone/file/userdata.txt", [] {}},
+      {"a folder in the save file's place", kSaveDir, kSavePath,
+       [] { fs::create_directories(kSavePath); }},
+      {"a link into a folder that is not there", kSaveDir, kSavePath,
+       [] {
+         fs::create_directories(kSaveDir);
+         fs::create_symlink("../nowhere/mine.txt", kSavePath);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("file");
+    c.make();
+    EXPECT_FALSE(replace_file(c.dir, c.path, "Qa0a"));
+    EXPECT_FALSE(fs::exists("gone"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_FALSE(fs::exists(std::string(kSavePath) + ".tmp"));
+  }
+}
+
 TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
   struct Case {
     const char* name;
@@ -203,6 +231,8 @@ class SystemHelpers : public testing::GameTest {
     testing::set_env("PATH", old_path_.c_str());
     GameTest::TearDown();
   }
+  // A program on PATH, the only one there: its script names the others by
+  // their full paths.
   static void fake_program(const std::string& name, const std::string& script) {
     write_file("bin/" + name, "#!/bin/sh\n" + script);
     ::chmod(("bin/" + name).c_str(), 0755);
@@ -232,7 +262,7 @@ bool no_child_left() {
 // A curl that takes its time: the download returns once it has finished,
 // with what it wrote, calling the console's wait meanwhile, and reaps it.
 TEST_F(SystemHelpers, DownloadWaitsForCurlAndReapsIt) {
-  fake_program("curl", "sleep 0.1\nprintf '3\\n'\n");
+  fake_program("curl", "/bin/sleep 0.1\nprintf '3\\n'\n");
   int waits = 0;
   download("https://example.org/vqz/data.txt", "data.txt", [&] {
     ++waits;
@@ -258,7 +288,7 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
 #else
   const char* opener = "xdg-open";
 #endif
-  fake_program(opener, "printf '%s' \"$1\" > seen\nsleep 20\n");
+  fake_program(opener, "printf '%s' \"$1\" > seen\n/bin/sleep 20\n");
   auto start = std::chrono::steady_clock::now();
   const std::string url = "https://example.org/vqz/down.html";
   EXPECT_TRUE(open_in_browser(url, [] {}));
@@ -279,6 +309,42 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   EXPECT_EQ(got, url);
   // The browser belongs to the player now; the game keeps no process of it.
   EXPECT_TRUE(no_child_left());
+}
+
+// The helpers stay off the game's terminal: the keys typed meanwhile are
+// left for the game, and what the helpers print never reaches its screen.
+TEST_F(SystemHelpers, HelpersNeitherReadKeysNorWriteOnTheScreen) {
+#ifdef __APPLE__
+  const char* opener = "open";
+#else
+  const char* opener = "xdg-open";
+#endif
+  fake_program("curl", "/bin/cat\necho curl says >&2\n");
+  fake_program(opener, "/bin/cat > seen\necho opener says\necho opener warns >&2\n");
+  // The game's input, output and error as files the test can look at.
+  write_file("keys", "wasd");
+  int saved[3];
+  for (int fd = 0; fd < 3; ++fd) {
+    saved[fd] = ::dup(fd);
+    int file =
+        fd == 0 ? ::open("keys", O_RDONLY) : ::open("screen", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(file, 0);
+    ::dup2(file, fd);
+    ::close(file);
+  }
+  download("https://example.org/vqz/data.txt", "data.txt", [] {});
+  bool opened = open_in_browser("https://example.org/vqz/down.html", [] {});
+  char keys[8] = {};
+  ssize_t left = ::read(0, keys, sizeof keys);
+  for (int fd = 0; fd < 3; ++fd) {
+    ::dup2(saved[fd], fd);
+    ::close(saved[fd]);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(std::string(keys, std::max<ssize_t>(left, 0)), "wasd");
+  EXPECT_EQ(file_bytes("data.txt"), "");
+  EXPECT_EQ(file_bytes("seen"), "");
+  EXPECT_EQ(file_bytes("screen"), "");
 }
 
 TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
