@@ -478,39 +478,49 @@ TEST(TerminalPty, AnInterruptedLineReadGoesOn) {
   ::close(pipe_fds[0]);
 }
 
-// A terminal that takes the screen slowly: the write that waits for it,
-// interrupted, goes on, and the whole screen arrives.
-TEST(TerminalPty, AnInterruptedWriteGoesOn) {
-  PtyTerminal term(200, 300);
-  std::unique_ptr<Console> con = term.start(term.setup());
-  // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
-  const std::string row = [] {
-    std::string r;
-    for (int i = 0; i < 150; ++i) r += "中";
-    return r;
-  }();
-  con->clear();
-  for (int i = 0; i < 199; ++i) {
-    con->write(row);
-    con->end_line();
+// A terminal that takes the screen slowly: the write that waits for it goes
+// on, interrupted by signals or with the output left non-blocking by some
+// other program, and the whole screen arrives.
+TEST(TerminalPty, AWriteThatMustWaitGoesOn) {
+  for (bool non_blocking : {false, true}) {
+    SCOPED_TRACE(non_blocking ? "output left non-blocking" : "interrupted by signals");
+    PtyTerminal term(200, 300);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    if (non_blocking) fcntl(term.slave(), F_SETFL, fcntl(term.slave(), F_GETFL) | O_NONBLOCK);
+    // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
+    const std::string row = [] {
+      std::string r;
+      for (int i = 0; i < 150; ++i) r += "中";
+      return r;
+    }();
+    con->clear();
+    for (int i = 0; i < 199; ++i) {
+      con->write(row);
+      con->end_line();
+    }
+    con->write("第一章节");
+    Interrupter signals;
+    term.hold_output(true);
+    auto drawn = beside(term, [&] {
+      signals.here();
+      con->flush();
+      return true;
+    });
+    if (non_blocking) {
+      usleep(20'000);
+    } else {
+      signals.interrupt_for(20);
+    }
+    term.hold_output(false);
+    EXPECT_TRUE(drawn.ends());
+    ASSERT_TRUE(term.shows("第一章节"));
+    std::string screen = term.passed();
+    std::size_t glyphs = 0;
+    for (std::size_t at = screen.find("中"); at != std::string::npos;
+         at = screen.find("中", at + 3))
+      ++glyphs;
+    EXPECT_EQ(glyphs, 199u * 150u);
   }
-  con->write("第一章节");
-  Interrupter signals;
-  term.hold_output(true);
-  auto drawn = beside(term, [&] {
-    signals.here();
-    con->flush();
-    return true;
-  });
-  signals.interrupt_for(20);
-  term.hold_output(false);
-  EXPECT_TRUE(drawn.ends());
-  ASSERT_TRUE(term.shows("第一章节"));
-  std::string screen = term.passed();
-  std::size_t glyphs = 0;
-  for (std::size_t at = screen.find("中"); at != std::string::npos; at = screen.find("中", at + 3))
-    ++glyphs;
-  EXPECT_EQ(glyphs, 199u * 150u);
 }
 
 // --- keys ----------------------------------------------------------------------
