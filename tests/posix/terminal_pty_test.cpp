@@ -674,6 +674,26 @@ TEST(TerminalPty, AHangUpEndsTheGame) {
   EXPECT_EQ(exit_status(game), 0);
 }
 
+// The game's last word, written once its screen has gone, stays the last
+// thing on the terminal: nothing of the game's own follows it as the process
+// ends (a second return to the main screen would put the cursor back where
+// the game started, and the shell's prompt over that line).
+TEST(TerminalPty, NothingFollowsThePartingLine) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    make_terminal_console(term.setup()).reset();
+    constexpr char kParting[] = "读入存档码错误,代码:0x01\n";
+    if (::write(term.slave(), kParting, sizeof kParting - 1) < 0) return 2;
+    std::exit(1);  // as the game's main returns, with what is registered to run at exit
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows(kMainScreen));
+  ASSERT_TRUE(term.shows("代码:0x01\r\n"));
+  EXPECT_EQ(exit_status(game), 1);
+  EXPECT_FALSE(term.shows("\x1b", 300)) << term.passed();
+}
+
 // Keys typed while the game ends go with it: the player's shell does not
 // run them.
 TEST(TerminalPty, KeysTypedJustBeforeTheEndDoNotReachTheShell) {
