@@ -930,6 +930,42 @@ TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAga
   EXPECT_EQ(exit_status(game), 0);
 }
 
+// The player's locale decides the terminal's encoding, as the game starts
+// from the player's shell: one that writes Chinese as GBK gets the text in
+// GBK. The GBK locale is made for the test alone, where the system can.
+TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
+  const std::string locales =
+      std::filesystem::temp_directory_path() / ("vqz-locales-" + std::to_string(getpid()));
+  std::filesystem::create_directories(locales);
+  if (std::system(
+          ("localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no GBK locale can be made here";
+  struct Case {
+    const char* locale;
+    const char* text;  // 第一章节 as the terminal receives it
+  } cases[] = {
+      {"zh_CN.GBK", "\xb5\xda\xd2\xbb\xd5\xc2\xbd\xda"},
+      {"C.UTF-8", "第一章节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      ::dup2(term.slave(), STDOUT_FILENO);
+      setenv("LOCPATH", locales.c_str(), 1);
+      setenv("LC_ALL", c.locale, 1);
+      setenv("TERM", "xterm-256color", 1);
+      std::unique_ptr<Console> con = make_terminal_console();
+      con->write("第一章节");
+      con->flush();
+      return 0;
+    });
+    EXPECT_TRUE(term.shows(c.text));
+    EXPECT_EQ(exit_status(game), 0);
+  }
+  std::filesystem::remove_all(locales);
+}
+
 // --- the last word -----------------------------------------------------------------
 
 TEST(TerminalPty, TheLastLineWrittenIsThePartingLineInThePlayersEncoding) {
