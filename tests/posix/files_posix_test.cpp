@@ -219,6 +219,12 @@ TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+#ifdef __APPLE__
+constexpr char kOpener[] = "open";
+#else
+constexpr char kOpener[] = "xdg-open";
+#endif
+
 class SystemHelpers : public testing::GameTest {
  protected:
   void SetUp() override {
@@ -283,12 +289,7 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   // The fake browser reports the address on a pipe, then stays open: the
   // opener must have returned long before it ends.
   ASSERT_EQ(::mkfifo("seen", 0600), 0);
-#ifdef __APPLE__
-  const char* opener = "open";
-#else
-  const char* opener = "xdg-open";
-#endif
-  fake_program(opener, "printf '%s' \"$1\" > seen\n/bin/sleep 20\n");
+  fake_program(kOpener, "printf '%s' \"$1\" > seen\n/bin/sleep 20\n");
   auto start = std::chrono::steady_clock::now();
   const std::string url = "https://example.org/vqz/down.html";
   EXPECT_TRUE(open_in_browser(url, [] {}));
@@ -314,13 +315,8 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
 // The helpers stay off the game's terminal: the keys typed meanwhile are
 // left for the game, and what the helpers print never reaches its screen.
 TEST_F(SystemHelpers, HelpersNeitherReadKeysNorWriteOnTheScreen) {
-#ifdef __APPLE__
-  const char* opener = "open";
-#else
-  const char* opener = "xdg-open";
-#endif
   fake_program("curl", "/bin/cat\necho curl says >&2\n");
-  fake_program(opener, "/bin/cat > seen\necho opener says\necho opener warns >&2\n");
+  fake_program(kOpener, "/bin/cat > seen\necho opener says\necho opener warns >&2\n");
   // The game's input, output and error as files the test can look at.
   write_file("keys", "wasd");
   int saved[3];
@@ -356,11 +352,6 @@ TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
 // Key G where no browser can be opened: the page's address under the menu
 // in grey for a second, then the menu as before.
 TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
-#ifdef __APPLE__
-  const char* opener = "open";
-#else
-  const char* opener = "xdg-open";
-#endif
   struct Case {
     const char* name;
     const char* script;  // the opener on PATH; none if null
@@ -372,8 +363,8 @@ TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove("bin/" + std::string(opener));
-    if (c.script) fake_program(opener, c.script);
+    std::filesystem::remove("bin/" + std::string(kOpener));
+    if (c.script) fake_program(kOpener, c.script);
     ScriptedConsole game;
     game.press({"G", "X"});
     menu_pass(game);
