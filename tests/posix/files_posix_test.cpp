@@ -180,11 +180,25 @@ TEST_F(PosixFiles, APageThatIsALinkToAFileIsRead) {
   EXPECT_EQ(notice_in(1), "heading\nbody\n");
 }
 
-TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimit) {
+// The lowest free descriptor: the same before and after a call that leaves
+// no file open.
+int next_free_fd() {
+  int fd = ::open("/dev/null", O_RDONLY);
+  ::close(fd);
+  return fd;
+}
+
+// A page or save read leaves no file open: a long session reads them again
+// and again, and would run out of files for its saves.
+TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimitAndLeavesNoFileOpen) {
   write_file("big", std::string(5000, 'x'));
+  fs::create_directory("folder");
+  int free_fd = next_free_fd();
   EXPECT_EQ(read_regular_file("big", 4096), std::string(4096, 'x'));
   EXPECT_EQ(read_regular_file("big", 1 << 20), std::string(5000, 'x'));
   EXPECT_EQ(read_regular_file("missing", 10), std::nullopt);
+  EXPECT_EQ(read_regular_file("folder", 10), std::nullopt);
+  EXPECT_EQ(next_free_fd(), free_fd);
 }
 
 TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
