@@ -938,8 +938,10 @@ TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
       std::filesystem::temp_directory_path() / ("vqz-locales-" + std::to_string(getpid()));
   std::filesystem::create_directories(locales);
   if (std::system(
-          ("localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK >/dev/null 2>&1").c_str()) != 0)
+          ("localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK >/dev/null 2>&1").c_str()) != 0) {
+    std::filesystem::remove_all(locales);
     GTEST_SKIP() << "no GBK locale can be made here";
+  }
   struct Case {
     const char* locale;
     const char* text;  // 第一章节 as the terminal receives it
