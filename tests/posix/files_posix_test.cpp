@@ -99,6 +99,34 @@ TEST_F(PosixFiles, AWriteErrorFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(names_in("file"), std::vector<std::string>{"userdata.txt"});
 }
 
+// A save with nowhere to go is reported failed, and leaves nothing behind.
+TEST_F(PosixFiles, ASaveThatCannotBeWrittenIsReportedFailed) {
+  struct Case {
+    const char* name;
+    const char* dir;
+    const char* path;
+    void (*make)();
+  } cases[] = {
+      {"its folder cannot be made", "gone/file", "gone/file/userdata.txt", [] {}},
+      {"a folder in the save file's place", kSaveDir, kSavePath,
+       [] { fs::create_directories(kSavePath); }},
+      {"a link into a folder that is not there", kSaveDir, kSavePath,
+       [] {
+         fs::create_directories(kSaveDir);
+         fs::create_symlink("../nowhere/mine.txt", kSavePath);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("file");
+    c.make();
+    EXPECT_FALSE(replace_file(c.dir, c.path, "Qa0a"));
+    EXPECT_FALSE(fs::exists("gone"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_FALSE(fs::exists(std::string(kSavePath) + ".tmp"));
+  }
+}
+
 TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
   struct Case {
     const char* name;
@@ -152,11 +180,25 @@ TEST_F(PosixFiles, APageThatIsALinkToAFileIsRead) {
   EXPECT_EQ(notice_in(1), "heading\nbody\n");
 }
 
-TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimit) {
+// The lowest free descriptor: the same before and after a call that leaves
+// no file open.
+int next_free_fd() {
+  int fd = ::open("/dev/null", O_RDONLY);
+  ::close(fd);
+  return fd;
+}
+
+// A page or save read leaves no file open: a long session reads them again
+// and again, and would run out of files for its saves.
+TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimitAndLeavesNoFileOpen) {
   write_file("big", std::string(5000, 'x'));
+  fs::create_directory("folder");
+  int free_fd = next_free_fd();
   EXPECT_EQ(read_regular_file("big", 4096), std::string(4096, 'x'));
   EXPECT_EQ(read_regular_file("big", 1 << 20), std::string(5000, 'x'));
   EXPECT_EQ(read_regular_file("missing", 10), std::nullopt);
+  EXPECT_EQ(read_regular_file("folder", 10), std::nullopt);
+  EXPECT_EQ(next_free_fd(), free_fd);
 }
 
 TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
@@ -191,6 +233,12 @@ TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+#ifdef __APPLE__
+constexpr char kOpener[] = "open";
+#else
+constexpr char kOpener[] = "xdg-open";
+#endif
+
 class SystemHelpers : public testing::GameTest {
  protected:
   void SetUp() override {
@@ -203,6 +251,8 @@ class SystemHelpers : public testing::GameTest {
     testing::set_env("PATH", old_path_.c_str());
     GameTest::TearDown();
   }
+  // A program on PATH, the only one there: its script names the others by
+  // their full paths.
   static void fake_program(const std::string& name, const std::string& script) {
     write_file("bin/" + name, "#!/bin/sh\n" + script);
     ::chmod(("bin/" + name).c_str(), 0755);
@@ -232,7 +282,7 @@ bool no_child_left() {
 // A curl that takes its time: the download returns once it has finished,
 // with what it wrote, calling the console's wait meanwhile, and reaps it.
 TEST_F(SystemHelpers, DownloadWaitsForCurlAndReapsIt) {
-  fake_program("curl", "sleep 0.1\nprintf '3\\n'\n");
+  fake_program("curl", "/bin/sleep 0.1\nprintf '3\\n'\n");
   int waits = 0;
   download("https://example.org/vqz/data.txt", "data.txt", [&] {
     ++waits;
@@ -253,12 +303,7 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   // The fake browser reports the address on a pipe, then stays open: the
   // opener must have returned long before it ends.
   ASSERT_EQ(::mkfifo("seen", 0600), 0);
-#ifdef __APPLE__
-  const char* opener = "open";
-#else
-  const char* opener = "xdg-open";
-#endif
-  fake_program(opener, "printf '%s' \"$1\" > seen\nsleep 20\n");
+  fake_program(kOpener, "printf '%s' \"$1\" > seen\n/bin/sleep 20\n");
   auto start = std::chrono::steady_clock::now();
   const std::string url = "https://example.org/vqz/down.html";
   EXPECT_TRUE(open_in_browser(url, [] {}));
@@ -281,6 +326,37 @@ TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   EXPECT_TRUE(no_child_left());
 }
 
+// The helpers stay off the game's terminal: the keys typed meanwhile are
+// left for the game, and what the helpers print never reaches its screen.
+TEST_F(SystemHelpers, HelpersNeitherReadKeysNorWriteOnTheScreen) {
+  fake_program("curl", "/bin/cat\necho curl says >&2\n");
+  fake_program(kOpener, "/bin/cat > seen\necho opener says\necho opener warns >&2\n");
+  // The game's input, output and error as files the test can look at.
+  write_file("keys", "wasd");
+  int saved[3];
+  for (int fd = 0; fd < 3; ++fd) {
+    saved[fd] = ::dup(fd);
+    int file =
+        fd == 0 ? ::open("keys", O_RDONLY) : ::open("screen", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(file, 0);
+    ::dup2(file, fd);
+    ::close(file);
+  }
+  download("https://example.org/vqz/data.txt", "data.txt", [] {});
+  bool opened = open_in_browser("https://example.org/vqz/down.html", [] {});
+  char keys[8] = {};
+  ssize_t left = ::read(0, keys, sizeof keys);
+  for (int fd = 0; fd < 3; ++fd) {
+    ::dup2(saved[fd], fd);
+    ::close(saved[fd]);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(std::string(keys, std::max<ssize_t>(left, 0)), "wasd");
+  EXPECT_EQ(file_bytes("data.txt"), "");
+  EXPECT_EQ(file_bytes("seen"), "");
+  EXPECT_EQ(file_bytes("screen"), "");
+}
+
 TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
   // None on PATH: reported, and no process is left behind.
   EXPECT_FALSE(open_in_browser("https://example.org/vqz/down.html", [] {}));
@@ -290,11 +366,6 @@ TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
 // Key G where no browser can be opened: the page's address under the menu
 // in grey for a second, then the menu as before.
 TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
-#ifdef __APPLE__
-  const char* opener = "open";
-#else
-  const char* opener = "xdg-open";
-#endif
   struct Case {
     const char* name;
     const char* script;  // the opener on PATH; none if null
@@ -306,8 +377,8 @@ TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove("bin/" + std::string(opener));
-    if (c.script) fake_program(opener, c.script);
+    std::filesystem::remove("bin/" + std::string(kOpener));
+    if (c.script) fake_program(kOpener, c.script);
     ScriptedConsole game;
     game.press({"G", "X"});
     menu_pass(game);

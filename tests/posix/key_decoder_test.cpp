@@ -122,6 +122,11 @@ TEST(KeyDecoder, WhatKittySends) {
        "\x1b[57442u\x1b[101;5u\x1b[57442;5:3u\x1b[101;1:3u",
        {ctrl_down(), down('E', true), ctrl_up(), up('E')}},
       {"right Ctrl", "\x1b[57448u", {ctrl_down()}},
+      // The keys a player presses to switch windows end no key wait.
+      {"Shift, Alt, Super, left and right",
+       "\x1b[57441;2u\x1b[57449;3u\x1b[57444;9u\x1b[57450;9u",
+       {key(Type::kPress, vk::kShift, false, true), key(Type::kPress, vk::kAlt, false, true),
+        key(Type::kPress, vk::kSuper, false, true), key(Type::kPress, vk::kSuper, false, true)}},
       {"auto-repeat", "\x1b[119;1:2u", {key(Type::kRepeat, 'W')}},
       {"Enter, Escape, Tab, Backspace",
        "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",

@@ -10,6 +10,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -207,6 +210,10 @@ pid_t run_game_process(PtyTerminal& term, Game game) {
   if (pid != 0) return pid;
   // Only the test holds the player's side, so that closing it hangs up.
   term.close_player_side_in_child();
+#ifdef __linux__
+  // A test ended from outside (a time limit) takes its game with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
   // A process group of its own, whose parent is in the session: stopping
   // it is allowed.
   setpgid(0, 0);

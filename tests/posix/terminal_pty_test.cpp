@@ -478,39 +478,49 @@ TEST(TerminalPty, AnInterruptedLineReadGoesOn) {
   ::close(pipe_fds[0]);
 }
 
-// A terminal that takes the screen slowly: the write that waits for it,
-// interrupted, goes on, and the whole screen arrives.
-TEST(TerminalPty, AnInterruptedWriteGoesOn) {
-  PtyTerminal term(200, 300);
-  std::unique_ptr<Console> con = term.start(term.setup());
-  // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
-  const std::string row = [] {
-    std::string r;
-    for (int i = 0; i < 150; ++i) r += "中";
-    return r;
-  }();
-  con->clear();
-  for (int i = 0; i < 199; ++i) {
-    con->write(row);
-    con->end_line();
+// A terminal that takes the screen slowly: the write that waits for it goes
+// on, interrupted by signals or with the output left non-blocking by some
+// other program, and the whole screen arrives.
+TEST(TerminalPty, AWriteThatMustWaitGoesOn) {
+  for (bool non_blocking : {false, true}) {
+    SCOPED_TRACE(non_blocking ? "output left non-blocking" : "interrupted by signals");
+    PtyTerminal term(200, 300);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    if (non_blocking) fcntl(term.slave(), F_SETFL, fcntl(term.slave(), F_GETFL) | O_NONBLOCK);
+    // More than the terminal holds unread: 200 rows of 150 glyphs, 3 bytes each.
+    const std::string row = [] {
+      std::string r;
+      for (int i = 0; i < 150; ++i) r += "中";
+      return r;
+    }();
+    con->clear();
+    for (int i = 0; i < 199; ++i) {
+      con->write(row);
+      con->end_line();
+    }
+    con->write("第一章节");
+    Interrupter signals;
+    term.hold_output(true);
+    auto drawn = beside(term, [&] {
+      signals.here();
+      con->flush();
+      return true;
+    });
+    if (non_blocking) {
+      usleep(20'000);
+    } else {
+      signals.interrupt_for(20);
+    }
+    term.hold_output(false);
+    EXPECT_TRUE(drawn.ends());
+    ASSERT_TRUE(term.shows("第一章节"));
+    std::string screen = term.passed();
+    std::size_t glyphs = 0;
+    for (std::size_t at = screen.find("中"); at != std::string::npos;
+         at = screen.find("中", at + 3))
+      ++glyphs;
+    EXPECT_EQ(glyphs, 199u * 150u);
   }
-  con->write("第一章节");
-  Interrupter signals;
-  term.hold_output(true);
-  auto drawn = beside(term, [&] {
-    signals.here();
-    con->flush();
-    return true;
-  });
-  signals.interrupt_for(20);
-  term.hold_output(false);
-  EXPECT_TRUE(drawn.ends());
-  ASSERT_TRUE(term.shows("第一章节"));
-  std::string screen = term.passed();
-  std::size_t glyphs = 0;
-  for (std::size_t at = screen.find("中"); at != std::string::npos; at = screen.find("中", at + 3))
-    ++glyphs;
-  EXPECT_EQ(glyphs, 199u * 150u);
 }
 
 // --- keys ----------------------------------------------------------------------
@@ -662,6 +672,26 @@ TEST(TerminalPty, AHangUpEndsTheGame) {
   ASSERT_TRUE(term.shows("第一章节"));
   term.hang_up();
   EXPECT_EQ(exit_status(game), 0);
+}
+
+// The game's last word, written once its screen has gone, stays the last
+// thing on the terminal: nothing of the game's own follows it as the process
+// ends (a second return to the main screen would put the cursor back where
+// the game started, and the shell's prompt over that line).
+TEST(TerminalPty, NothingFollowsThePartingLine) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    make_terminal_console(term.setup()).reset();
+    constexpr char kParting[] = "读入存档码错误,代码:0x01\n";
+    if (::write(term.slave(), kParting, sizeof kParting - 1) < 0) return 2;
+    std::exit(1);  // as the game's main returns, with what is registered to run at exit
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows(kMainScreen));
+  ASSERT_TRUE(term.shows("代码:0x01\r\n"));
+  EXPECT_EQ(exit_status(game), 1);
+  EXPECT_FALSE(term.shows("\x1b", 300)) << term.passed();
 }
 
 // Keys typed while the game ends go with it: the player's shell does not
@@ -898,6 +928,44 @@ TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAga
   EXPECT_TRUE(term.line_mode_is(false));
   term.type("q");
   EXPECT_EQ(exit_status(game), 0);
+}
+
+// The player's locale decides the terminal's encoding, as the game starts
+// from the player's shell: one that writes Chinese as GBK gets the text in
+// GBK. The GBK locale is made for the test alone, where the system can.
+TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
+  const std::string locales =
+      std::filesystem::temp_directory_path() / ("vqz-locales-" + std::to_string(getpid()));
+  std::filesystem::create_directories(locales);
+  if (std::system(
+          ("localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK >/dev/null 2>&1").c_str()) != 0) {
+    std::filesystem::remove_all(locales);
+    GTEST_SKIP() << "no GBK locale can be made here";
+  }
+  struct Case {
+    const char* locale;
+    const char* text;  // 第一章节 as the terminal receives it
+  } cases[] = {
+      {"zh_CN.GBK", "\xb5\xda\xd2\xbb\xd5\xc2\xbd\xda"},
+      {"C.UTF-8", "第一章节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      ::dup2(term.slave(), STDOUT_FILENO);
+      setenv("LOCPATH", locales.c_str(), 1);
+      setenv("LC_ALL", c.locale, 1);
+      setenv("TERM", "xterm-256color", 1);
+      std::unique_ptr<Console> con = make_terminal_console();
+      con->write("第一章节");
+      con->flush();
+      return 0;
+    });
+    EXPECT_TRUE(term.shows(c.text));
+    EXPECT_EQ(exit_status(game), 0);
+  }
+  std::filesystem::remove_all(locales);
 }
 
 // --- the last word -----------------------------------------------------------------
