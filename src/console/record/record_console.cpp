@@ -23,7 +23,7 @@ RecordedEvent event_at(std::int64_t at, Kind kind, std::int64_t value = 0, bool 
 
 RecordingConsole::RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
                                    std::uint32_t seed)
-    : real_(real), out_(out), start_(real.now_ms()) {
+    : WrappedConsole(real), out_(out), start_(real.now_ms()) {
   std::string header = recording_header(game_version, seed);
   written_ = std::fputs(header.c_str(), out_) >= 0 && std::fflush(out_) == 0;
 }
@@ -91,7 +91,7 @@ constexpr std::int64_t kLookMs = 20;
 }  // namespace
 
 ReplayConsole::ReplayConsole(Console& real, Recording recording, Options options)
-    : real_(real),
+    : WrappedConsole(real),
       recording_(std::move(recording)),
       options_(options),
       start_(real.now_ms()),

@@ -15,7 +15,26 @@
 
 namespace vqz {
 
-class RecordingConsole : public Console, public ConsoleWindow {
+// What the two have in common: they are wrapped round the real backend, and
+// what the game draws goes there as it is.
+class WrappedConsole : public Console, public ConsoleWindow {
+ public:
+  explicit WrappedConsole(Console& real) : real_(real) {}
+
+  void clear() override { real_.clear(); }
+  void set_layout(Layout layout) override { real_.set_layout(layout); }
+  void set_color(int attr) override { real_.set_color(attr); }
+  void write(std::string_view text) override { real_.write(text); }
+  void end_line() override { real_.end_line(); }
+  void flush() override { real_.flush(); }
+  void drop_pending_keys() override { real_.drop_pending_keys(); }
+  ConsoleWindow& window() override { return *this; }
+
+ protected:
+  Console& real_;
+};
+
+class RecordingConsole : public WrappedConsole {
  public:
   // Writes the header at once and each event as it happens, to `out`
   // (opened in binary mode, left open). The game's clock starts at 0 now.
@@ -28,19 +47,11 @@ class RecordingConsole : public Console, public ConsoleWindow {
   void note_save(bool done);
   void note_page(bool done);
 
-  void clear() override { real_.clear(); }
-  void set_layout(Layout layout) override { real_.set_layout(layout); }
-  void set_color(int attr) override { real_.set_color(attr); }
-  void write(std::string_view text) override { real_.write(text); }
-  void end_line() override { real_.end_line(); }
-  void flush() override { real_.flush(); }
   void wait_key() override;
   bool key_down(int vk) override;
-  void drop_pending_keys() override { real_.drop_pending_keys(); }
   std::int64_t now_ms() override;
   void sleep_until(std::int64_t deadline_ms) override;
   std::optional<std::string> read_line() override;
-  ConsoleWindow& window() override { return *this; }
   std::string parting_line() override { return real_.parting_line(); }
 
   void message_box(std::string_view title, std::string_view text) override;
@@ -49,7 +60,6 @@ class RecordingConsole : public Console, public ConsoleWindow {
   void note(RecordedEvent event);
   std::int64_t since_start() { return real_.now_ms() - start_; }
 
-  Console& real_;
   std::FILE* out_;
   std::int64_t start_;
   // False once a line could not be written (a full disk): the recording
@@ -57,7 +67,7 @@ class RecordingConsole : public Console, public ConsoleWindow {
   bool written_ = true;
 };
 
-class ReplayConsole : public Console, public ConsoleWindow {
+class ReplayConsole : public WrappedConsole {
  public:
   struct Options {
     // 1 plays at the recorded pace, N N times as fast, 0 as fast as it can
@@ -84,19 +94,11 @@ class ReplayConsole : public Console, public ConsoleWindow {
   // opened now), the recorded waits for the opener played first.
   bool take_page(const std::function<void()>& wait);
 
-  void clear() override { real_.clear(); }
-  void set_layout(Layout layout) override { real_.set_layout(layout); }
-  void set_color(int attr) override { real_.set_color(attr); }
-  void write(std::string_view text) override { real_.write(text); }
-  void end_line() override { real_.end_line(); }
-  void flush() override { real_.flush(); }
   void wait_key() override;
   bool key_down(int vk) override;
-  void drop_pending_keys() override { real_.drop_pending_keys(); }
   std::int64_t now_ms() override;
   void sleep_until(std::int64_t deadline_ms) override;
   std::optional<std::string> read_line() override;
-  ConsoleWindow& window() override { return *this; }
   // Why the replay stopped short, when it did (exit status 2).
   std::string parting_line() override;
 
@@ -115,7 +117,6 @@ class ReplayConsole : public Console, public ConsoleWindow {
   void watch_player();
   [[noreturn]] void diverge(const std::string& what);
 
-  Console& real_;
   Recording recording_;
   Options options_;
   std::size_t next_ = 0;
