@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+
+#include <algorithm>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -112,6 +114,13 @@ class PtyTerminal {
     return t;
   }
   const termios& player_settings() const { return player_settings_; }
+  // Whether the terminal is set as the player had it before the game.
+  bool has_player_settings() const {
+    termios now = settings();
+    return now.c_iflag == player_settings_.c_iflag && now.c_oflag == player_settings_.c_oflag &&
+           now.c_lflag == player_settings_.c_lflag &&
+           std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(player_settings_.c_cc));
+  }
 
   // Waits until the terminal is in its line mode (or out of it).
   bool line_mode_is(bool on) {

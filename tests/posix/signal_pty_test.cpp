@@ -11,11 +11,6 @@
 namespace vqz {
 namespace {
 
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
 struct Row {
   const char* name;
   int sig;
@@ -70,7 +65,7 @@ TEST(SignalPty, AFatalSignalLeavesTheTerminalAsItWasAnIgnoredOneEndsNothing) {
     term.type("x");
     EXPECT_EQ(exit_status(game), row.status);
     EXPECT_TRUE(term.shows("\x1b[?1049l"));  // the main screen
-    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_TRUE(term.has_player_settings());
     EXPECT_NE((term.passed() + term.rest()).find("\x1b[?25h"), std::string::npos);  // cursor
   }
 }

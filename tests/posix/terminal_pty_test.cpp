@@ -22,11 +22,6 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kMainScreen[] = "\x1b[?1049l";
 
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
 // Ends a backend that has the kitty flags pushed: the terminal answers the
 // query sent after the pop.
 void end_with_kitty_keys(PtyTerminal& term, std::unique_ptr<Console>& con) {
@@ -95,7 +90,7 @@ TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored
     EXPECT_EQ(end.status, 130);
   }
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  EXPECT_TRUE(term.has_player_settings());
 }
 
 // What the terminal answers decides what the game uses: the kitty protocol
@@ -195,7 +190,7 @@ TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
       end_with_kitty_keys(term, con);
       ASSERT_TRUE(term.shows(kMainScreen));
     }
-    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_TRUE(term.has_player_settings());
     for (int i = 0; i < 3; ++i) {
       struct sigaction now {};
       sigaction(handled[i], &old[i], &now);
@@ -233,7 +228,7 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
     EXPECT_EQ(term.settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
   }
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  EXPECT_TRUE(term.has_player_settings());
 }
 
 // A paste of two lines at the login: the save code and the answer to the
@@ -745,7 +740,7 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
   term.type(kAnswer);
   EXPECT_EQ(exit_status(game), 128 + SIGTERM);
   EXPECT_TRUE(term.shows(kMainScreen));
-  EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+  EXPECT_TRUE(term.has_player_settings());
   EXPECT_EQ(term.shell_would_read(), "");
 }
 
@@ -879,7 +874,7 @@ TEST(TerminalPty, SuspendAndResume) {
     if (!kitty) {
       EXPECT_EQ(term.passed().find(kPop), std::string::npos);
     }
-    EXPECT_TRUE(same_settings(term.settings(), term.player_settings()));
+    EXPECT_TRUE(term.has_player_settings());
     EXPECT_EQ(term.shell_would_read(), "");
 
     kill(game, SIGCONT);
