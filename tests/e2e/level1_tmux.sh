@@ -22,14 +22,7 @@ close_settings
 # The level select, level 1 with its countdown (normal is the default).
 play_level1 "普通模式"
 
-# To the door: the key shows and the door throws the player to (7, 5).
-walk "1 1" SSSDDDDDSDDSSAAASAAA "8 2"
-press a
-wait_for "你没有钥匙打不开门"
-wait_player "7 5"
-# Straight back without touching row 6 or column 6: the kick.
-walk "7 5" SAAA "8 2"
-press a
+win_level1_by_the_kick
 wait_for "你生气极了"
 wait_for "恭喜获得:[金币]x10"
 expect_saved "$SAVED"

@@ -35,12 +35,7 @@ open_settings
 stories_off
 close_settings
 play_level1 "普通模式"
-walk "1 1" SSSDDDDDSDDSSAAASAAA "8 2"
-press a
-wait_for "你没有钥匙打不开门"
-wait_player "7 5"
-walk "7 5" SAAA "8 2"
-press a
+win_level1_by_the_kick
 wait_for "恭喜获得:[金币]x10"
 expect_saved "$SAVED"
 press x

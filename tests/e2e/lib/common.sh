@@ -202,6 +202,19 @@ play_level1() {
   wait_player "1 1"
 }
 
+# win_level1_by_the_kick: on level 1's first turn (normal, stories off), to
+# the door, which throws the player back to (7, 5) for want of the key, and
+# straight back without touching row 6 or column 6: the kick that wins it.
+# Ends once the kick's key is pressed.
+win_level1_by_the_kick() {
+  walk "1 1" SSSDDDDDSDDSSAAASAAA "8 2"
+  press a
+  wait_for "你没有钥匙打不开门"
+  wait_player "7 5"
+  walk "7 5" SAAA "8 2"
+  press a
+}
+
 # cut_story TEXT: once TEXT shows, Ctrl+Z cuts the story short. The story
 # takes the press for itself: neither the key wait after it nor the rest of
 # the turn sees it. Sent before the story starts, it would leave the level;
