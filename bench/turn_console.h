@@ -126,7 +126,7 @@ class TurnConsole : public Console, public ConsoleWindow {
       : picture_(window), minimum_(gbk) {}
 
   // The game's drawing: into the picture, and to the subclass.
-  void clear() final {
+  void clear(Layout) final {
     picture_.clear();
     draw_clear();
   }
@@ -161,7 +161,6 @@ class TurnConsole : public Console, public ConsoleWindow {
     key_ = path_[next_++];
   }
   bool key_down(int vk) override { return vk == key_; }
-  void set_layout(Layout) override {}
   void drop_pending_keys() override {}
   std::int64_t now_ms() override { return clock_; }
   void sleep_until(std::int64_t deadline) override {

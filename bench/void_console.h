@@ -11,8 +11,7 @@ namespace vqz {
 
 class VoidConsole : public Console, public ConsoleWindow {
  public:
-  void clear() override {}
-  void set_layout(Layout) override {}
+  void clear(Layout) override {}
   void set_color(int) override {}
   void write(std::string_view text) override { bytes += text.size(); }
   void end_line() override { ++bytes; }

@@ -13,8 +13,9 @@ TEST_F(Achievements, LockedAndUnlockedShowTheirOwnTextsInTheirColours) {
   ac[2] = 1;
   con.press({"X"});
   atimet(con);
-  // The list does not clear the screen itself: the main menu has.
-  EXPECT_EQ(con.screens().size(), 1u);
+  // The list clears the screen itself, for a layout of its own.
+  ASSERT_EQ(con.screens().size(), 2u);
+  EXPECT_EQ(con.screens()[0], "");
   std::vector<ScriptedConsole::Span> expected = {
       {kBrightBlue, "成就列表(3)\n"},
       {kBrightGreen, "成就1:[数学天才!]\n"},
@@ -30,6 +31,16 @@ TEST_F(Achievements, LockedAndUnlockedShowTheirOwnTextsInTheirColours) {
   };
   EXPECT_EQ(con.screen_spans(), expected);
   EXPECT_EQ(con.waits_left(), 0);
+}
+
+// The list must be seen whole: in a window too small for it the key pressed
+// under the too-small notice is dropped, and the next one returns.
+TEST_F(Achievements, AWindowTooSmallForTheListDropsTheKeysUnderTheNotice) {
+  ScriptedConsole small(WindowSize{40, 10});
+  small.press({"X"}).resize({80, 24}).press({"X"});
+  atimet(small);
+  EXPECT_EQ(small.dropped(), 1);
+  EXPECT_EQ(small.waits_left(), 0);
 }
 
 TEST_F(Achievements, OnlyAFlagOfOneUnlocks) {

@@ -104,9 +104,9 @@ constexpr MapSize kMap{25, 30};
 // the current one.
 class Recorder : public ScriptedConsole {
  public:
-  void clear() override {
+  void clear(Layout layout) override {
     done_.push_back(screen_spans());
-    ScriptedConsole::clear();
+    ScriptedConsole::clear(layout);
   }
   // The spans of every screen, oldest first, as screens() gives the texts.
   std::vector<std::vector<Span>> all_spans() const {

@@ -72,7 +72,7 @@ class ConsoleWindow {
 enum class Layout {
   // Running text (announcement pages, stories, messages): the window shows
   // its last rows, as a console scrolls, so the footer or the prompt stays
-  // in sight. Every screen starts as this.
+  // in sight. The console starts as this, before its first clear.
   kText,
   // A layout that must be seen whole (a level's hint lines and map, the
   // level select, the menus). In a window narrower than its widest line or
@@ -89,13 +89,10 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Empties the window; output continues at its top-left corner. The screen
-  // is running text again (Layout::kText).
-  virtual void clear() = 0;
-
-  // What kind of screen the one drawn since the last clear is (see Layout);
-  // it holds until the next clear. Called right after the clear.
-  virtual void set_layout(Layout layout) = 0;
+  // Empties the window and starts a screen of kind `layout` (see Layout);
+  // output continues at its top-left corner. The kind holds for everything
+  // drawn until the next clear, so each screen says its own.
+  virtual void clear(Layout layout) = 0;
 
   // Text written afterwards shows in `attr` (see Color; bits 4-7 are the
   // fill) until the next call. Text already on screen keeps its colour.

@@ -121,7 +121,7 @@ class Level4 : public MazeLevel {
   Turn before_wait(Console& con) override {
     if (!spiked(row_)) return Turn::kGoOn;
     if (c[1] == kHard && col_ == kTvColumn) return won(con);
-    cls(con);
+    cls(con, Layout::kText);
     line(con, kBrightYellow, "你被尖刺扎成了刺猬,通关失败\n按任意键返回首页");
     colorclear(con);
     pause(con);

@@ -220,7 +220,7 @@ class Level5 : public MazeLevel {
   // Every blast pays, also a second one: the level stays in progress and
   // nothing is saved.
   Turn gun_ending(Console& con) {
-    cls(con);
+    cls(con, Layout::kText);
     std::string row;
     for (int x = 0; x < kMaze.cols; ++x) row += "炸";
     con.set_color(kBrightCyan);

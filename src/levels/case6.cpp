@@ -221,10 +221,9 @@ class Level6 : public MazeLevel {
   // The win: the cage goes down the shaft with the player in it, a frame a
   // second; then the first-win bookkeeping and a key wait, with no text.
   Turn lift(Console& con) {
-    cls(con);
+    cls(con, Layout::kText);
     for (const LiftFrame& frame : kLift) {
-      cls(con);
-      con.set_layout(Layout::kFixed);
+      cls(con, Layout::kFixed);
       row_ += frame.down;
       for (const CellChange& change : frame.cells) cell(change.y, change.x) = change.code;
       draw_lift(con);

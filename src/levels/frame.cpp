@@ -11,7 +11,7 @@
 namespace vqz {
 
 void MazeLevel::play(Console& con) {
-  cls(con);
+  cls(con, Layout::kText);
   if (!enter(con)) return;
   if (in_progress() && c[2] == 0) {
     Intro story = intro();
@@ -23,7 +23,7 @@ void MazeLevel::play(Console& con) {
         con.end_line();
       }
       pause(con);
-      cls(con);
+      cls(con, Layout::kText);
     }
   }
   // Every visit starts from the level's own map: nothing of an earlier
@@ -39,8 +39,7 @@ void MazeLevel::play(Console& con) {
 }
 
 Turn MazeLevel::turn(Console& con) {
-  cls(con);
-  con.set_layout(Layout::kFixed);  // the hint lines and the map, seen whole
+  cls(con, Layout::kFixed);  // the hint lines and the map, seen whole
   header(con);
   draw(con);
   if (data_.reset_before_wait) colorclear(con);
@@ -143,7 +142,7 @@ void MazeLevel::event_story(Console& con, std::string_view text) {
 }
 
 void MazeLevel::story_screen(Console& con, std::string_view text) {
-  cls(con);
+  cls(con, Layout::kText);
   print(text, con);
 }
 

@@ -90,8 +90,7 @@ constexpr Mode kModes[] = {
 };
 
 void draw_list(Console& con) {
-  cls(con);
-  con.set_layout(Layout::kFixed);
+  cls(con, Layout::kFixed);
   line(con, kGrey, "开始冒险吧!");
   colorclear(con);
   for (int n = 1; n <= kChapterLevels; ++n) {
@@ -120,8 +119,7 @@ void detail(Console& con, int n) {
   // The settings offer only 1 to 3; anything else reads as normal, the
   // difficulty a game starts with, rather than past the tables.
   std::size_t difficulty = c[1] >= kEasy && c[1] <= kHard ? static_cast<std::size_t>(c[1] - 1) : 1;
-  cls(con);
-  con.set_layout(Layout::kFixed);
+  cls(con, Layout::kFixed);
   logo(con);
   line(con, kPlain, level.title);
   con.set_color(kGrey);

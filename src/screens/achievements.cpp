@@ -31,7 +31,7 @@ constexpr Achievement kAchievements[] = {
 }  // namespace
 
 void atimet(Console& con) {
-  con.set_layout(Layout::kFixed);  // on the window the menu has just cleared
+  cls(con, Layout::kFixed);
   line(con, kBrightBlue, "成就列表(3)");
   for (int k = 0; k < 3; ++k) {
     const Achievement& a = kAchievements[k];

@@ -86,7 +86,7 @@ void show_gbk(Console& con, std::string_view gbk, bool markup) {
 }  // namespace
 
 void show_page(Console& con, std::string_view page) {
-  cls(con);
+  cls(con, Layout::kText);
   con.set_color(kBrightBlue);
   // A text shorter than a heading (a missing file among them) is all heading
   // and has no body. A Chinese character that the heading's last byte starts

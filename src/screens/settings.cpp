@@ -51,8 +51,7 @@ void ctrl(Console& con, ConsoleWindow& window, Relogin relogin) {
   // Every opening starts on page 1, wherever the last one was left.
   int page = 1;
   for (;;) {
-    cls(con);
-    con.set_layout(Layout::kFixed);
+    cls(con, Layout::kFixed);
     if (page == 1) {
       draw_first(con);
       pause(con);

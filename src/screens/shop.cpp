@@ -17,8 +17,7 @@ void title(Console& con, bool owned, std::string_view text) {
 }
 
 void draw(Console& con) {
-  cls(con);
-  con.set_layout(Layout::kFixed);
+  cls(con, Layout::kFixed);
   logo(con);
   line(con, kBrightBlue, "喵呜的良心商店-童叟无欺");
   colorclear(con);

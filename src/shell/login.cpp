@@ -51,7 +51,7 @@ std::string endpoint() {
 }
 
 void read(Console& con) {
-  cls(con);
+  cls(con, Layout::kText);
   logo(con);
   con.write("当前版本:v1.0.0-pre2");
   con.end_line();
@@ -81,7 +81,7 @@ void read(Console& con) {
   std::optional<int> answer = con.read_int();
   if (!answer) end_of_input(con);
   ly = *answer;
-  cls(con);
+  cls(con, Layout::kText);
   line(con, kBrightGreen, "资源加载中,请稍候...");
 
   if (ly == 1) {
@@ -92,7 +92,7 @@ void read(Console& con) {
     downloader(endpoint() + "/vqz/data.txt", kVersionFile, [&con] { con.sleep_ms(20); });
     if (first_line(kVersionFile) == "3") news = 1;
   }
-  cls(con);
+  cls(con, Layout::kText);
 }
 
 }  // namespace vqz

@@ -21,8 +21,7 @@ PageOpener page_opener = &open_in_browser;
 namespace {
 
 void draw(Console& con) {
-  cls(con);
-  con.set_layout(Layout::kFixed);
+  cls(con, Layout::kFixed);
   logo(con);
   line(con, kGrey, "请选择想要游玩的章节:");
   if (cs[1] >= kChapterLevels) {
@@ -64,19 +63,18 @@ void menu_pass(Console& con) {
     wait(con, 1);
   }
   if (con.key_down('9')) {
-    cls(con);
     atimet(con);
   }
   if (Ctrl_E(con)) {
-    cls(con);
+    cls(con, Layout::kText);
     ctrl(con, con.window(), read);
   }
   if (exit(con)) {
-    cls(con);
+    cls(con, Layout::kText);
     notice(con);
   }
   if (con.key_down('1')) {
-    cls(con);
+    cls(con, Layout::kText);
     ch_case1(con);
   }
   if (con.key_down('G')) {
@@ -90,7 +88,7 @@ void menu_pass(Console& con) {
     }
   }
   if (con.key_down('S')) {
-    cls(con);
+    cls(con, Layout::kText);
     shop_list(con);
   }
 }

@@ -2,7 +2,7 @@
 
 namespace vqz {
 
-void cls(Console& con) { con.clear(); }
+void cls(Console& con, Layout layout) { con.clear(layout); }
 
 void pause(Console& con) { con.wait_key(); }
 

@@ -7,8 +7,9 @@
 
 namespace vqz {
 
-// Empties the window.
-void cls(Console& con);
+// Empties the window for a screen of kind `layout`: running text (kText) or
+// one that must be seen whole (kFixed).
+void cls(Console& con, Layout layout);
 
 // Waits for any key; nothing is shown or echoed.
 void pause(Console& con);

@@ -12,7 +12,7 @@ namespace {
 
 // A screen of the game's kind: a line of walls, the player, a hint.
 void draw(Console& con, int player_col) {
-  con.clear();
+  con.clear(Layout::kText);
   con.set_color(kBrightMagenta);
   con.write("任务1:不要向左走!");
   con.end_line();
@@ -53,7 +53,7 @@ TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
 TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLarger) {
   PtyTerminal term(4, 40);
   std::unique_ptr<Console> con = term.start(term.setup());
-  con->set_layout(Layout::kFixed);
+  con->clear(Layout::kFixed);
   for (const char* line : {"第一行", "第二行", "第三行", "第四行", "第五行"}) {
     con->write(line);
     con->end_line();
@@ -110,8 +110,7 @@ TEST(ScreenPty, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalDrawsThemIn) {
     con->end_line();
     con->flush();
     ASSERT_TRUE(term.shows(c.title)) << term.rest();
-    con->clear();
-    con->set_layout(Layout::kFixed);
+    con->clear(Layout::kFixed);
     for (const char* line : {"新·啾啾迷阵记", "b", "c", "d", "e"}) {
       con->write(line);
       con->end_line();

@@ -122,7 +122,7 @@ TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
     if (!tc.answer) setup.reply_timeout_ms = 50;
     std::unique_ptr<Console> con =
         tc.answer ? term.start(setup, tc.answer) : make_terminal_console(setup);
-    con->clear();
+    con->clear(Layout::kText);
     con->write("第一章节");
     con->end_line();
     con->flush();
@@ -488,7 +488,7 @@ TEST(TerminalPty, AWriteThatMustWaitGoesOn) {
       for (int i = 0; i < 150; ++i) r += "中";
       return r;
     }();
-    con->clear();
+    con->clear(Layout::kText);
     for (int i = 0; i < 199; ++i) {
       con->write(row);
       con->end_line();
@@ -749,7 +749,7 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
 TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
-  con->clear();
+  con->clear(Layout::kText);
   con->set_color(kBrightRed);
   con->write("第一章节");
   con->end_line();
@@ -806,7 +806,7 @@ TEST(MessageBoxFrame, CentredInTheWindowAtEachSize) {
 TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
   PtyTerminal term(24, 80);
   std::unique_ptr<Console> con = term.start(term.setup());
-  con->clear();
+  con->clear(Layout::kText);
   con->write("设置控制台");
   con->end_line();
   auto boxed = beside(term, [&] { con->window().message_box("提示", "ab"); });
@@ -839,7 +839,7 @@ TEST(TerminalPty, SuspendAndResume) {
         term.setup(kitty ? TerminalSetup::Keys::kKitty : TerminalSetup::Keys::kLegacy);
     pid_t game = run_game_process(term, [&] {
       std::unique_ptr<Console> con = make_terminal_console(setup);
-      con->clear();
+      con->clear(Layout::kText);
       con->write("第一章节");
       con->end_line();
       con->wait_key();
@@ -901,7 +901,7 @@ TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAga
   PtyTerminal term;
   pid_t game = run_game_process(term, [&] {
     std::unique_ptr<Console> con = make_terminal_console(term.setup());
-    con->clear();
+    con->clear(Layout::kText);
     con->write("第一章节");
     con->end_line();
     con->wait_key();

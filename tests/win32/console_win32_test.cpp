@@ -21,7 +21,7 @@ TEST(Win32Console, AsksForTheHandlesAndTheWindowOnceAtStart) {
     EXPECT_EQ(win.std_handle_calls, 2);  // output and input
     EXPECT_EQ(win.window_calls, 1);
     logo(*con);
-    con->clear();
+    con->clear(Layout::kText);
     con->key_down('A');
     con->sleep_ms(30);
     qd(con->window());
@@ -154,7 +154,7 @@ TEST(Win32Console, TextToAFileOrPipeIsGbkBytesWithWindowsLineEnds) {
   std::unique_ptr<Console> con = make_win32_console(win);
   logo(*con);
   con->write("a\nb");
-  con->clear();  // as "cls" to a file: a form feed
+  con->clear(Layout::kText);  // as "cls" to a file: a form feed
   con->write("存档");
   con->flush();
   EXPECT_EQ(win.file_bytes, std::string(kLogoGbk) + "\r\na\r\nb\f\xB4\xE6\xB5\xB5");
@@ -163,8 +163,7 @@ TEST(Win32Console, TextToAFileOrPipeIsGbkBytesWithWindowsLineEnds) {
 
 // A menu of the game's shape: the logo, then its choices, one of them marked.
 void draw_menu(Console& con, int marked) {
-  cls(con);
-  con.set_layout(Layout::kFixed);
+  cls(con, Layout::kFixed);
   logo(con);
   for (int i = 0; i < 3; ++i) line(con, i == marked ? kBrightYellow : kPlain, "选项 一二三");
 }
@@ -213,7 +212,7 @@ TEST(Win32Console, AChangedRectangleNeverCutsAChineseGlyphInTwo) {
   con->flush();
   // Only column 1 changes, in the first and the last row; 中 in columns 0
   // and 1 and 啾 in columns 1 and 2 of the rows between go whole with it.
-  cls(*con);
+  cls(*con, Layout::kText);
   con->write("aB\n中c\nx啾\naB");
   con->flush();
   ASSERT_EQ(win.regions.size(), 2u);
@@ -403,7 +402,7 @@ TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyAc
                {150, FakeWin32::key_event('A', true)},  // still held: its auto-repeat
                {200, FakeWin32::key_event('B', true)}};
   std::unique_ptr<Console> con = make_win32_console(win);
-  con->set_layout(Layout::kFixed);
+  con->clear(Layout::kFixed);
   for (int i = 0; i < 3; ++i) line(*con, kPlain, std::string(30, '#'));
   con->flush();
   EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"窗口太小,请调整到至", L"少 30×3"}));
@@ -449,7 +448,7 @@ TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
   // A prompt in the window's last row, ended: the echo goes to the row
   // below it, and the console scrolls as it does for its own echo.
   win.typed = {L"x\r\n"};
-  cls(*con);
+  cls(*con, Layout::kText);
   for (int i = 0; i < 25; ++i) line(*con, kPlain, "row");
   con->read_line();
   EXPECT_EQ(win.cursor.back().X, 0);

@@ -126,8 +126,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
 
   // --- output ----------------------------------------------------------------
 
-  void clear() override { output_.clear(); }
-  void set_layout(Layout layout) override { output_.set_layout(layout); }
+  void clear(Layout layout) override { output_.clear(layout); }
   void set_color(int attr) override { output_.set_color(attr); }
   void write(std::string_view text) override { output_.write(text); }
   void end_line() override { output_.end_line(); }

@@ -5,9 +5,10 @@
 
 namespace vqz {
 
-void ScreenOutput::clear() {
+void ScreenOutput::clear(Layout layout) {
   if (std::string text = model_.last_text(); !text.empty()) cleared_line_ = std::move(text);
   model_.clear();
+  model_.set_layout(layout);
 }
 
 void ScreenOutput::write(std::string_view utf8) {

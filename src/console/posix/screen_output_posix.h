@@ -34,8 +34,8 @@ class ScreenOutput {
   // The window's size now; text is laid out in it from the next flush.
   void set_window(WindowSize window) { model_.resize(window); }
 
-  void clear();
-  void set_layout(Layout layout) { model_.set_layout(layout); }
+  // Empties the window and starts a screen of kind `layout`.
+  void clear(Layout layout);
   // The too-small notice stands in for the screen: no key may act.
   bool covered() const { return model_.covered(); }
   void set_color(int attr) { model_.set_color(attr); }

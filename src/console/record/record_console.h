@@ -21,8 +21,7 @@ class WrappedConsole : public Console, public ConsoleWindow {
  public:
   explicit WrappedConsole(Console& real) : real_(real) {}
 
-  void clear() override { real_.clear(); }
-  void set_layout(Layout layout) override { real_.set_layout(layout); }
+  void clear(Layout layout) override { real_.clear(layout); }
   void set_color(int attr) override { real_.set_color(attr); }
   void write(std::string_view text) override { real_.write(text); }
   void end_line() override { real_.end_line(); }

@@ -61,12 +61,12 @@ void ScriptedConsole::append(std::string_view text) {
   model_.write(text);
 }
 
-void ScriptedConsole::clear() {
+void ScriptedConsole::clear(Layout layout) {
   cleared_.push_back(picture());
   screens_.emplace_back();
   model_.clear();
+  model_.set_layout(layout);
 }
-void ScriptedConsole::set_layout(Layout layout) { model_.set_layout(layout); }
 void ScriptedConsole::set_color(int attr) {
   color_ = attr;
   model_.set_color(attr);

@@ -114,8 +114,7 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   int color() const { return color_; }
 
   // Console.
-  void clear() override;
-  void set_layout(Layout layout) override;
+  void clear(Layout layout) override;
   void set_color(int attr) override;
   void write(std::string_view text) override;
   void end_line() override;

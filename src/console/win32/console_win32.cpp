@@ -117,17 +117,17 @@ class Win32Console final : public Console, public ConsoleWindow {
     }
   }
 
-  void clear() override {
+  void clear(Layout layout) override {
     if (out_is_console_) {
       model_.clear();
+      model_.set_layout(layout);
       return;
     }
     // What "cls" writes when its output is not a console.
     flush();
     send("\f");
+    model_.set_layout(layout);
   }
-
-  void set_layout(Layout layout) override { model_.set_layout(layout); }
 
   void set_color(int attr) override {
     if (out_is_console_) {
