@@ -3,20 +3,15 @@
 // Colours are console text attributes, key polls ask GetAsyncKeyState, timed
 // waits Sleep, and the notice is a MessageBoxW owned by the console window.
 //
-// What the game writes to a console is kept as a ScreenModel of the window's
-// size (srWindow); each frame (at a key wait, a sleep, a line read, a flush)
-// the cells that changed go to the console in one WriteConsoleOutputW of the
-// rectangle around them, and a still screen writes nothing. Nothing clears
-// the console between screens, so nothing flickers. The cells are UTF-16 with
-// console attributes, so they show right whatever the console's code page
-// and on every console, with or without virtual-terminal sequences. To a
-// file or a pipe the text goes as GBK bytes instead, a clear as a form feed.
-// The game selects no code page; of the console's modes it only asks for
+// Output goes to one of two parts (output_win32.h): to a console, drawn from
+// a screen model a frame at a time (at a key wait, a sleep, a line read, a
+// flush); to a file or a pipe, as GBK bytes, a clear as a form feed. The
+// game selects no code page; of the console's modes it only asks for
 // window events (a resize draws the screen anew) while it runs.
 #include "console/win32/console_win32.h"
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,9 +19,8 @@
 
 #include "console/encoding.h"
 #include "console/line_buffer.h"
-#include "console/screen_model.h"
-#include "console/win32/console_screen_win32.h"
 #include "console/win32/encoding_win32.h"
+#include "console/win32/output_win32.h"
 
 namespace vqz {
 
@@ -62,23 +56,6 @@ bool modifier_only(WORD vk) {
   }
 }
 
-// What Ctrl+C and Ctrl+Break need to put the console's colours back: they end
-// the process from a thread of their own, past every destructor.
-struct ColourRestore {
-  Win32Calls* sys;
-  HANDLE out;
-  WORD attr;
-};
-std::atomic<const ColourRestore*> restore_on_break{nullptr};
-
-BOOL WINAPI on_break(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    if (const ColourRestore* r = restore_on_break.load())
-      r->sys->SetConsoleTextAttribute(r->out, r->attr);
-  }
-  return FALSE;  // then the default: the process ends, as it always has
-}
-
 class Win32Console final : public Console, public ConsoleWindow {
  public:
   explicit Win32Console(Win32Calls& sys) : sys_(sys) {
@@ -86,20 +63,12 @@ class Win32Console final : public Console, public ConsoleWindow {
     in_ = sys_.GetStdHandle(STD_INPUT_HANDLE);
     window_ = sys_.GetConsoleWindow();
     DWORD mode = 0;
-    out_is_console_ = usable(out_) && sys_.GetConsoleMode(out_, &mode);
+    bool out_is_console = usable(out_) && sys_.GetConsoleMode(out_, &mode);
     in_is_console_ = usable(in_) && sys_.GetConsoleMode(in_, &in_mode_);
     // A resize of the window comes among the keys, so that a key wait draws
     // the screen anew at once; the mode is put back at the end.
     if (in_is_console_) sys_.SetConsoleMode(in_, in_mode_ | ENABLE_WINDOW_INPUT);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (out_is_console_ && sys_.GetConsoleScreenBufferInfo(out_, &info)) {
-      initial_attr_ = info.wAttributes;
-      echo_attr_ = info.wAttributes;
-      restore_ = {&sys_, out_, info.wAttributes};
-      restore_on_break.store(&restore_);
-      sys_.SetConsoleCtrlHandler(on_break, TRUE);
-      take_window(info);
-    }
+    output_ = out_is_console ? make_console_output(sys_, out_) : make_redirected_output(sys_, out_);
     LARGE_INTEGER frequency;
     if (sys_.QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
       ticks_per_second_ = frequency.QuadPart;
@@ -109,62 +78,14 @@ class Win32Console final : public Console, public ConsoleWindow {
   ~Win32Console() override {
     flush();
     if (in_is_console_) sys_.SetConsoleMode(in_, in_mode_);
-    // The console is left in the colours it had before the game.
-    if (initial_attr_) {
-      sys_.SetConsoleCtrlHandler(on_break, FALSE);
-      restore_on_break.store(nullptr);
-      sys_.SetConsoleTextAttribute(out_, *initial_attr_);
-    }
+    // Then the output puts the console's colours back.
   }
 
-  void clear(Layout layout) override {
-    if (out_is_console_) {
-      model_.clear();
-      model_.set_layout(layout);
-      return;
-    }
-    // What "cls" writes when its output is not a console.
-    flush();
-    send("\f");
-    model_.set_layout(layout);
-  }
-
-  void set_color(int attr) override {
-    if (out_is_console_) {
-      model_.set_color(attr);
-      return;
-    }
-    // Text already written must show in the colour it was written in.
-    flush();
-    sys_.SetConsoleTextAttribute(out_, static_cast<WORD>(attr));
-  }
-
-  void write(std::string_view text) override {
-    if (out_is_console_) {
-      model_.write(text);
-    } else {
-      pending_ += text;
-    }
-  }
-
-  void end_line() override {
-    if (out_is_console_) {
-      model_.end_line();
-      return;
-    }
-    pending_ += '\n';
-    flush();
-  }
-
-  void flush() override {
-    if (out_is_console_) {
-      draw(false);
-    } else if (!pending_.empty()) {
-      std::string text;
-      text.swap(pending_);
-      send(text);
-    }
-  }
+  void clear(Layout layout) override { output_->clear(layout); }
+  void set_color(int attr) override { output_->set_color(attr); }
+  void write(std::string_view text) override { output_->write(text); }
+  void end_line() override { output_->end_line(); }
+  void flush() override { output_->flush(); }
 
   void wait_key() override {
     flush();
@@ -187,7 +108,7 @@ class Win32Console final : public Console, public ConsoleWindow {
     // Under the too-small notice no key acts unseen: it is dropped, auto-
     // repeat and all, and the wait goes on until a key is pressed over the
     // screen itself.
-    while (out_is_console_ && model_.covered()) {
+    while (output_->covered()) {
       spent_.insert(vk);
       wait_set_.clear();
       vk = next_key();
@@ -234,31 +155,14 @@ class Win32Console final : public Console, public ConsoleWindow {
   }
 
   std::optional<std::string> read_line() override {
-    if (!in_is_console_ || !out_is_console_) {
+    if (!in_is_console_) {
       flush();
       if (!usable(in_)) return std::nullopt;
-      std::optional<std::string> line = in_is_console_ ? read_console_line() : read_file_line();
+      std::optional<std::string> line = read_file_line();
       if (line) line = plain_line(*line);
       return line;
     }
-    // The console echoes what is typed at its cursor, in its colour: where
-    // the next glyph lands and in the colour set for the answer.
-    draw(true);
-    if (echo_attr_ != model_.color()) {
-      echo_attr_ = static_cast<WORD>(model_.color());
-      sys_.SetConsoleTextAttribute(out_, echo_attr_);
-    }
-    std::optional<std::string> line = read_console_line();
-    // The echoed line is part of the screen now, and the window shows it
-    // where the model had nothing: the next frame draws it whole.
-    if (line) {
-      line = plain_line(*line);
-      model_.write(*line);
-      model_.end_line();
-    }
-    screen_.forget();
-    cursor_known_ = false;
-    return line;
+    return output_->read_echoed([this] { return read_console_line(); });
   }
 
   ConsoleWindow& window() override { return *this; }
@@ -272,54 +176,10 @@ class Win32Console final : public Console, public ConsoleWindow {
   }
 
  private:
-  static bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-
   // Only the most significant bit: down at this moment. The low bit
   // ("pressed since the last call") is shared with every other program.
   bool held(int vk) {
     return (static_cast<unsigned short>(sys_.GetAsyncKeyState(vk)) & 0x8000u) != 0;
-  }
-
-  // The window's size and where it stands in the console's buffer, which
-  // may be taller: the screen is drawn in the rows the window shows.
-  void take_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
-    const SMALL_RECT& w = info.srWindow;
-    if (w.Left != origin_.X || w.Top != origin_.Y) {
-      origin_ = {w.Left, w.Top};
-      screen_.forget();
-      cursor_known_ = false;
-    }
-    WindowSize size = {w.Right - w.Left + 1, w.Bottom - w.Top + 1};
-    if (size.cols > 0 && size.rows > 0 && size != model_.window()) model_.resize(size);
-    buffer_rows_ = info.dwSize.Y;
-  }
-
-  // One frame: the cells that differ from what the window shows, in one
-  // write, and the cursor where the next glyph lands. Nothing when the
-  // screen is still. For a line read (`for_read`) the cursor may stand in
-  // the row below the window, which scrolls it as the console's own echo
-  // would; otherwise it stays in the window's last row.
-  void draw(bool for_read) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (sys_.GetConsoleScreenBufferInfo(out_, &info)) take_window(info);
-    if (std::optional<SMALL_RECT> changed = screen_.update(model_)) {
-      SMALL_RECT region = {static_cast<SHORT>(origin_.X + changed->Left),
-                           static_cast<SHORT>(origin_.Y + changed->Top),
-                           static_cast<SHORT>(origin_.X + changed->Right),
-                           static_cast<SHORT>(origin_.Y + changed->Bottom)};
-      sys_.WriteConsoleOutputW(out_, screen_.cells(), screen_.size(), {changed->Left, changed->Top},
-                               &region);
-    }
-    const WindowSize window = model_.window();
-    ScreenModel::Position at = model_.cursor();
-    if (at.col >= window.cols) at = {at.row + 1, 0};
-    if (!for_read) at.row = std::min(at.row, window.rows - 1);
-    COORD cursor = {static_cast<SHORT>(origin_.X + at.col),
-                    static_cast<SHORT>(std::min(origin_.Y + at.row, buffer_rows_ - 1))};
-    if (cursor_known_ && cursor.X == cursor_.X && cursor.Y == cursor_.Y) return;
-    sys_.SetConsoleCursorPosition(out_, cursor);
-    cursor_ = cursor;
-    cursor_known_ = true;
   }
 
   // The next key press that ends a wait: no modifier alone. A modifier
@@ -353,9 +213,8 @@ class Win32Console final : public Console, public ConsoleWindow {
       DWORD count = 0;
       if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
       if (count != 1) continue;
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && out_is_console_) {
-        screen_.forget();
-        draw(false);
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        output_->resized();
         continue;
       }
       if (record.EventType != KEY_EVENT) continue;
@@ -366,24 +225,6 @@ class Win32Console final : public Console, public ConsoleWindow {
         return key;
       }
       if (!spent_.count(vk)) return key;
-    }
-  }
-
-  // Writes UTF-8 text to a file or a pipe now: GBK bytes with the line ends
-  // of a Windows text file.
-  void send(std::string_view text) {
-    if (!usable(out_)) return;
-    std::string bytes;
-    for (char ch : utf8_to_gbk(text)) {
-      if (ch == '\n') bytes += '\r';
-      bytes += ch;
-    }
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      DWORD written = 0;
-      DWORD count = rest.size() > kChunk ? kChunk : static_cast<DWORD>(rest.size());
-      if (!sys_.WriteFile(out_, rest.data(), count, &written) || written == 0) return;
-      rest.remove_prefix(written);
     }
   }
 
@@ -431,25 +272,13 @@ class Win32Console final : public Console, public ConsoleWindow {
   HANDLE out_ = nullptr;
   HANDLE in_ = nullptr;
   HWND window_ = nullptr;
-  bool out_is_console_ = false;
   bool in_is_console_ = false;
   DWORD in_mode_ = 0;  // the input's mode before the game
-  std::optional<WORD> initial_attr_;
-  ColourRestore restore_ = {};
   std::int64_t ticks_per_second_ = 1000;
-  // A console: the screen as the game wrote it, what its window shows, and
-  // where the window stands in the buffer.
-  ScreenModel model_;
-  ConsoleScreen screen_;
-  COORD origin_ = {0, 0};
-  int buffer_rows_ = 0x7FFF;
-  COORD cursor_ = {0, 0};
-  bool cursor_known_ = false;
-  WORD echo_attr_ = 7;      // the console's own colour, that of its echo
-  std::string pending_;     // a file or a pipe: written, not yet sent
-  LineBuffer input_;        // read from a file or pipe, not yet returned
-  std::set<int> wait_set_;  // the keys of the last wait: its own and its chord's
-  std::set<int> spent_;     // held keys whose press a poll reported, or dropped
+  std::unique_ptr<Win32Output> output_;  // the console window, or a file or a pipe
+  LineBuffer input_;                     // read from a file or pipe, not yet returned
+  std::set<int> wait_set_;               // the keys of the last wait: its own and its chord's
+  std::set<int> spent_;                  // held keys whose press a poll reported, or dropped
 };
 
 class RealWin32Calls final : public Win32Calls {
