@@ -122,8 +122,11 @@ std::string pages_folder() {
   std::string installed = exe.empty() ? "" : exe + "/" + VQZ_INSTALLED_PAGES;
   for (const std::string& dir :
        {std::string("./strings"), installed, std::string(VQZ_SOURCE_PAGES)}) {
+    // The folder's name is UTF-8 (the executable's may hold Chinese): as a
+    // plain string, Windows would read it in its ANSI code page.
     std::error_code error;
-    if (!dir.empty() && std::filesystem::is_directory(dir, error)) return dir;
+    std::filesystem::path path(std::u8string(dir.begin(), dir.end()));
+    if (!dir.empty() && std::filesystem::is_directory(path, error)) return dir;
   }
   return "./strings";
 }

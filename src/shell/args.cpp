@@ -1,6 +1,7 @@
 #include "shell/args.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vqz {
 
@@ -70,13 +71,32 @@ Args parse_args(std::span<const char* const> argv) {
   return args;
 }
 
-std::string_view usage_text() {
-  return R"(Usage: vqz [--help | --version | --record FILE | --replay FILE [--speed N]]
+namespace {
+
+// The usage text: what every build shares, and what differs where the game
+// runs in a Windows console rather than a terminal (how it starts, where it
+// finds its files, which environment variables it reads).
+constexpr std::string_view kUsage =
+    R"(Usage: vqz [--help | --version | --record FILE | --replay FILE [--speed N]]
 
 Xin Jiujiu Mizhen Ji (vqz): a console adventure of seven trap-puzzle mazes.
-Start it without arguments in a terminal (UTF-8 or GBK locale) of at least
-71 columns and 29 rows, in the folder where the save should go.
+)";
 
+#ifdef _WIN32
+constexpr std::string_view kStart =
+    R"(Start it without arguments in a console window (cmd, PowerShell or Windows
+Terminal, any code page) of at least 71 columns and 29 rows, in the folder
+where the save should go; a double click on vqz.exe starts it in its own
+folder.
+)";
+#else
+constexpr std::string_view kStart =
+    R"(Start it without arguments in a terminal (UTF-8 or GBK locale) of at least
+71 columns and 29 rows, in the folder where the save should go.
+)";
+#endif
+
+constexpr std::string_view kKeys = R"(
 Keys
   Login         type the save code, Enter (the first time: the code shown as
                 the initial save code, Q000); then 0 (offline) or 1 (allow
@@ -95,7 +115,24 @@ Keys
   Announcements A / D turn the page, any other key back
   Stories, messages: any key goes on
   Ctrl+C quits at any time.
+)";
 
+#ifdef _WIN32
+constexpr std::string_view kFiles = R"(
+Files
+  .\file\userdata.txt  the save code, written by key 0 and by a level's first
+                       win; the game never reads it: type it at the next start
+  .\data.txt           the version check's answer, when the network is allowed
+  The announcement pages come from .\strings\ of the working folder, else from
+  the strings\ folder beside vqz.exe, else from the strings\ folder of the
+  source tree the game was built from.
+
+Environment
+  VQZ_SEED=N                   fixes the random numbers of level 3
+  VQZ_ENDPOINT=https://...     the game's web site (version check, key G)
+)";
+#else
+constexpr std::string_view kFiles = R"(
 Files
   ./file/userdata.txt  the save code, written by key 0 and by a level's first
                        win; the game never reads it: type it at the next start
@@ -115,7 +152,10 @@ Environment
   VQZ_COLORS=terminal|classic  the terminal's own sixteen colours, or the
                                classic console's (the default where the
                                terminal has 24-bit colour)
+)";
+#endif
 
+constexpr std::string_view kOptionsText = R"(
 Options
   --help           this text
   --version        the game's version
@@ -124,6 +164,13 @@ Options
   --replay FILE    show a recorded game again; Space pauses, Ctrl+C stops
   --speed N        with --replay: N times as fast (0: as fast as it goes)
 )";
+
+}  // namespace
+
+std::string_view usage_text() {
+  static const std::string text = std::string(kUsage) + std::string(kStart) + std::string(kKeys) +
+                                  std::string(kFiles) + std::string(kOptionsText);
+  return text;
 }
 
 }  // namespace vqz
