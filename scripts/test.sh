@@ -10,6 +10,8 @@ scripts/check_format.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The release's Linux package (its contents are install_tmux's to check).
+cmake --build build --target package >/dev/null
 
 # The same code must stay warning-free under clang++, built here with
 # AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests run there,
@@ -22,8 +24,9 @@ UBSAN_OPTIONS=print_stacktrace=1 fuzz/run.sh 3
 
 # Windows: the mingw-w64 cross build, its whole scripted test suite under
 # wine, vqz.exe started there with nothing on standard input, a game recorded
-# and replayed under file names that are not ASCII, and level 1
-# played to a win in wine's console window with real keys (Xvfb, xdotool).
+# and replayed under file names that are not ASCII, the release's .zip
+# unpacked and started, and level 1 played to a win in wine's console window
+# with real keys (Xvfb, xdotool).
 # VQZ_WINDOWS=0 leaves this stage out (on a machine without the cross tools).
 if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
   wine=/usr/lib/wine/wine64
@@ -43,6 +46,9 @@ if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
   WINE="$wine" bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "vqz.exe recording and replaying under wine:"
   WINE="$wine" bash tests/wine/replay_exe_test.sh "$PWD/build/windows/vqz.exe"
+  echo "the Windows package, unpacked and started under wine:"
+  cmake --build build/windows --target package >/dev/null
+  WINE="$wine" bash tests/wine/package_zip_test.sh "$PWD/build/windows"
   echo "vqz.exe in wine's console window:"
   WINE="$wine" bash tests/wine/level1_wineconsole.sh "$PWD/build/windows/vqz.exe"
 fi
