@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/scripted/console_scripted.h"
+#include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "shell/menu.h"
 #include "ui/story.h"
@@ -17,10 +18,11 @@ void BM_MenuFrame(benchmark::State& state) {
   reset_state();
   cs[1] = 3;
   news = 1;
+  ScriptedWorld world;
   for (auto _ : state) {
     ScriptedConsole con;
     con.press({"X"});
-    menu_pass(con);
+    menu_pass(con, world);
     benchmark::DoNotOptimize(con.screen_spans());
   }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/posix/console_posix.h"
+#include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "levels/case2.h"
 #include "shell/menu.h"
@@ -140,7 +141,8 @@ void level2(Console& con) {
   reset_state();
   cs[1] = 1;
   c[2] = 1;
-  case2(con);
+  ScriptedWorld world;
+  case2(con, world);
 }
 
 // The path of the turn benchmarks: right along the top corridor, then down
@@ -210,7 +212,10 @@ BENCHMARK(BM_TerminalLevel2Turn)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
 void BM_TerminalStillMenu(benchmark::State& state) {
   reset_state();
   cs[1] = 3;
-  PtyGame game(Keys::kKitty, state.range(0) != 0, [](Console& con) { menu_pass(con); });
+  PtyGame game(Keys::kKitty, state.range(0) != 0, [](Console& con) {
+    ScriptedWorld world;
+    menu_pass(con, world);
+  });
   const std::string key = game.press('x') + game.release('x');
   auto pass = [&] {
     std::int64_t next = game.rounds + 1;

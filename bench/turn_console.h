@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/posix/sgr_posix.h"
 #include "console/screen_model.h"
+#include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "levels/case2.h"
 #include "levels/case5.h"
@@ -220,7 +221,8 @@ inline void play_level2(TurnConsole& con, std::string_view path) {
   c[2] = 1;
   con.set_path(path);
   try {
-    case2(con);
+    ScriptedWorld world;
+    case2(con, world);
   } catch (const PathEnd&) {
   }
 }
@@ -237,7 +239,8 @@ inline void play_level5(TurnConsole& con) {
       "WWDDWWDWDDDWWDDD"
       "AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDD");
   try {
-    case5(con);
+    ScriptedWorld world;
+    case5(con, world);
   } catch (const PathEnd&) {
   }
 }
@@ -257,7 +260,8 @@ inline void play_level7_spikes(TurnConsole& con) {
   con.set_path(std::string(kLevel7ToBoss) + std::string(15, '.'));
   con.count_from(kLevel7ToBoss.size() + 1);
   try {
-    case7(con);
+    ScriptedWorld world;
+    case7(con, world);
   } catch (const PathEnd&) {
   }
 }
@@ -268,7 +272,8 @@ inline void still_menu(TurnConsole& con, int passes) {
   cs[1] = 3;
   con.set_path(std::string(static_cast<std::size_t>(passes), 'X'));
   try {
-    for (;;) menu_pass(con);
+    ScriptedWorld world;
+    for (;;) menu_pass(con, world);
   } catch (const PathEnd&) {
   }
 }

@@ -4,27 +4,26 @@
 // Input: the typed lines, "\n" between them.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "check.h"
 #include "console/scripted/console_scripted.h"
 #include "game/savecode.h"
+#include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "shell/login.h"
 
 namespace {
 
-// The version probe never reaches the network here.
-void no_download(const std::string&, const std::string&, const std::function<void()>&) {}
-
 // The login run over `typed`; false when it ended the program.
 bool login(std::string_view typed, vqz::ScriptedConsole& con) {
   vqz::reset_state();
   con.type(typed);
+  // The version probe never reaches the network here.
+  vqz::ScriptedWorld world;
   try {
-    vqz::read(con);
+    vqz::read(con, world);
   } catch (const vqz::ProgramExit& end) {
     FUZZ_CHECK(end.status == 1);
     return false;
@@ -45,7 +44,6 @@ Saved saved() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vqz::downloader = &no_download;
   const std::string_view typed(reinterpret_cast<const char*>(data), size);
 
   vqz::ScriptedConsole con;

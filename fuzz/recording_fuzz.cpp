@@ -4,7 +4,7 @@
 // Input: the bytes of a recording file.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,32 +12,14 @@
 #include "console/record/record_console.h"
 #include "console/record/recording.h"
 #include "console/scripted/console_scripted.h"
-#include "game/savecode.h"
 #include "game/state.h"
-#include "shell/login.h"
 #include "shell/menu.h"
-
-namespace {
-
-vqz::ReplayConsole* replaying = nullptr;
-
-void replayed_download(const std::string&, const std::string& file,
-                       const std::function<void()>& wait) {
-  std::string answer = replaying->take_answer(wait);
-  FUZZ_CHECK(answer.size() < 1u << 20);
-  (void)file;  // the version file is the game's business, not the parser's
-}
-bool replayed_save(std::string_view) { return replaying->take_save(); }
-bool replayed_page(const std::string&, const std::function<void()>& wait) {
-  return replaying->take_page(wait);
-}
-
-}  // namespace
+#include "shell/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error;
-  std::optional<vqz::Recording> recording = vqz::parse_recording(bytes, error);
+  std::optional<vqz::Recording> recording = vqz::parse_recording(bytes, vqz::world_events(), error);
   if (!recording) {
     // One line that says what is wrong.
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
@@ -53,27 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = event.at;
     written += vqz::recording_line(event);
   }
-  std::optional<vqz::Recording> again = vqz::parse_recording(written, error);
+  std::optional<vqz::Recording> again = vqz::parse_recording(written, vqz::world_events(), error);
   FUZZ_CHECK(again && again->events == recording->events && again->seed == recording->seed &&
              again->game_version == recording->game_version);
 
   // Played to the game, it ends: at its end (0), by the game (1), or where
-  // the game leaves it (2, with the reason); never waiting for the player.
+  // the game leaves it (2, with the reason); never waiting for the player,
+  // and touching nothing outside.
   vqz::reset_state();
-  vqz::downloader = &replayed_download;
-  vqz::save_writer = &replayed_save;
-  vqz::page_opener = &replayed_page;
-  vqz::ScriptedConsole screen;
-  vqz::ReplayConsole replay(screen, std::move(*recording), {.speed = 0, .hold_at_end = false});
-  replaying = &replay;
+  vqz::Played replay = vqz::replayed(std::make_unique<vqz::ScriptedConsole>(),
+                                     std::move(*recording), {.speed = 0, .hold_at_end = false});
   int status = -1;
   try {
-    vqz::run_game(replay, again->seed);
+    vqz::run_game(*replay.console, *replay.world);
   } catch (const vqz::ProgramExit& end) {
     status = end.status;
   }
   FUZZ_CHECK(status == 0 || status == 1 || status == 2);
-  FUZZ_CHECK((status == 2) == replay.parting_line().starts_with("vqz: the replay stops: "));
-  replaying = nullptr;
+  FUZZ_CHECK((status == 2) ==
+             replay.console->parting_line().starts_with("vqz: the replay stops: "));
   return 0;
 }

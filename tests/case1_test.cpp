@@ -42,13 +42,14 @@ class Case1Test : public LevelTest {
 
 // A fresh game with stories off, level 1 played key by key on `difficulty`,
 // and one more key for its ending; the level must have returned by itself.
-ScriptedConsole played_through(int difficulty, const std::vector<std::string>& waits) {
+ScriptedConsole played_through(int difficulty, const std::vector<std::string>& waits,
+                               World& world) {
   reset_state();
   c[1] = difficulty;
   c[2] = 1;
   ScriptedConsole game;
   game.press(waits).press({" "});
-  EXPECT_TRUE(run(case1, game));
+  EXPECT_TRUE(run(case1, game, world));
   return game;
 }
 
@@ -68,7 +69,7 @@ TEST_P(Case1Ways, WinAwardsAndSavesOnce) {
   const Way& way = GetParam();
   c[1] = way.difficulty;
   con.press(way.waits).press({" "});
-  EXPECT_TRUE(run(case1, con));
+  EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(con.screen(), played(way.text) + "\n恭喜获得:[金币]x10\n");
   EXPECT_EQ(cs[1], 1);
@@ -102,7 +103,7 @@ TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE("case " + std::to_string(&tc - cases));
-    ScriptedConsole game = played_through(tc.difficulty, tc.waits);
+    ScriptedConsole game = played_through(tc.difficulty, tc.waits, world);
     // The text and its closing line are the last screen; one key ends the level.
     EXPECT_EQ(game.waits_left(), 0);
     EXPECT_EQ(game.screen(), played(tc.text) + "\n按任意键返回首页\n");
@@ -115,7 +116,7 @@ TEST_F(Case1Test, FailuresStayOnScreenUntilAKey) {
 TEST_F(Case1Test, EasyDoorShowsTheKeyAndKeepsThePlayerOnTheDoor) {
   c[1] = kEasy;
   con.press(turns(kToDoor)).press({"X"});
-  EXPECT_FALSE(run(case1, con));
+  EXPECT_FALSE(run(case1, con, world));
   Grid grid(con, kMap);
   EXPECT_EQ(grid.player(), (Pos{8, 1}));
   EXPECT_EQ(grid.at(1, 8), "钥");
@@ -126,7 +127,7 @@ TEST_F(Case1Test, EasyDoorShowsTheKeyAndKeepsThePlayerOnTheDoor) {
 TEST_F(Case1Test, NormalDoorThrowsThePlayerToTheKickCellInTheSameTurn) {
   c[1] = kNormal;
   con.press(turns(kToDoor));
-  EXPECT_FALSE(run(case1, con));
+  EXPECT_FALSE(run(case1, con, world));
   Grid grid(con, kMap);
   EXPECT_EQ(grid.player(), (Pos{7, 5}));
   EXPECT_EQ(grid.at(8, 1), "门");
@@ -140,7 +141,7 @@ TEST_F(Case1Test, HardKickWindowClosesOnRowOrColumnSix) {
     c[2] = 1;
     ScriptedConsole game;
     game.press(turns({kToDoor, away, kKick})).press({""});
-    EXPECT_FALSE(run(case1, game));
+    EXPECT_FALSE(run(case1, game, world));
     // Back on the door, and nothing happens there.
     EXPECT_EQ(Grid(game, kMap).player(), (Pos{8, 1}));
     EXPECT_TRUE(contains(game.screen(), "你没有钥匙打不开门"));
@@ -166,7 +167,7 @@ TEST_F(Case1Test, ChaseHintsFollowTheKey) {
     keys += step.keys;
     ScriptedConsole game;
     game.press(turns(keys));
-    EXPECT_FALSE(run(case1, game));
+    EXPECT_FALSE(run(case1, game, world));
     EXPECT_EQ(game.screen().rfind(step.hint, 0), 0u);
     std::vector<Pos> shown = Grid(game, kMap).all("钥");
     EXPECT_EQ(shown, step.key.row < 0 ? std::vector<Pos>{} : std::vector<Pos>{step.key});
@@ -178,7 +179,7 @@ TEST_F(Case1Test, EventsLookOnlyAtTheFinalPosition) {
   // and end at (2, 8): the key stays.
   c[1] = kEasy;
   con.press(turns({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"})).press({"DS", ""});
-  EXPECT_FALSE(run(case1, con));
+  EXPECT_FALSE(run(case1, con, world));
   Grid grid(con, kMap);
   EXPECT_EQ(grid.player(), (Pos{2, 8}));
   EXPECT_EQ(grid.at(1, 8), "钥");

@@ -485,7 +485,7 @@ TEST_P(Case3Relogin, SettingsReadTheNextCodeTyped) {
   EXPECT_EQ(con.screen(), entry.right
                               ? played(kRight) + "\n恭喜获得:[金币]x10\n\n按任意键返回首页\n"
                               : failed(kWrong));
-  ctrl(con, con.window(), read);
+  ctrl(con, con.window(), world, read);
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(coin, 60);
   EXPECT_EQ(cs[1], 5);
@@ -502,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(Case3AfterThePassword, Case3Relogin,
 TEST_F(Case3Test, LevelSelectDigitSixOpensIt) {
   c[1] = kNormal;
   con.press({"6"});
-  EXPECT_FALSE(run(ch_case1, con));  // at the level's first key wait
+  EXPECT_FALSE(run(ch_case1, con, world));  // at the level's first key wait
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第三关:我的密码!\n当前难度:普通模式\n"));
   EXPECT_TRUE(con.screen().starts_with(std::string(kNote) + "\n\n墙"));
   EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 1}));

@@ -450,7 +450,7 @@ TEST_F(Case4Test, ReentryStartsWithTheSpikesBack) {
 TEST_F(Case4Test, LevelSelectDigitSevenOpensIt) {
   c[1] = kNormal;
   con.press({"7"});
-  EXPECT_FALSE(run(ch_case1, con));
+  EXPECT_FALSE(run(ch_case1, con, world));
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第四关:两面夹击\n当前难度:"));
   EXPECT_EQ(con.screen(), kNormalFirst);
 }

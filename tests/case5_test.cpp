@@ -347,7 +347,7 @@ TEST_P(Case5Walkthrough, DoorWinIsTheFirstWin) {
 
   // A second win of the passed level awards nothing and saves nothing.
   ac[1] = 0;
-  std::filesystem::remove(kSavePath);
+  world.saved.clear();
   EXPECT_TRUE(play(tc.difficulty, tc.waits + turns({"."})));
   EXPECT_EQ(cs[1], 5);
   EXPECT_EQ(coin, 50);
@@ -670,7 +670,7 @@ TEST_F(Case5Test, MonsterThatWouldLeaveTheGridTurnsBack) {
 
 TEST_F(Case5Test, LevelSelectKey8OpensIt) {
   con.press({"8"});
-  EXPECT_FALSE(run(ch_case1, con));
+  EXPECT_FALSE(run(ch_case1, con, world));
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第五关:天黑请闭眼\n当前难度:"));
   EXPECT_EQ(player(con.picture()), (Pos{1, 1}));
   EXPECT_TRUE(window_is(con.picture(), 0, 2, 0, 2));

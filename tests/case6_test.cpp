@@ -164,7 +164,7 @@ TEST_F(Case6Test, KeyNineOfTheLevelSelectOpensIt) {
   std::vector<std::string> waits{"9"};
   for (const std::string& keys : to_the_end(kTopDoor)) waits.push_back(keys);
   con.press(waits);
-  ASSERT_TRUE(run(ch_case1, con));
+  ASSERT_TRUE(run(ch_case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第六关:防不胜防!\n当前难度:普通模式\n"));
   const std::vector<std::string> shown = con.screens();

@@ -176,7 +176,7 @@ class Case7Test : public LevelTest {
     c[1] = difficulty;
     game = Recorder();
     game.press(waits);
-    return run(case7, game);
+    return run(case7, game, world);
   }
 
   Recorder game;
@@ -765,13 +765,13 @@ TEST_F(Case7Test, DigitZeroOpensItAndTheMenuThenShowsTheChapterPassed) {
   for (const std::string& keys : turns({kToYellow, kYellowAbove, "^S"})) waits.push_back(keys);
   waits.emplace_back(" ");
   con.press(waits);
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(contains(con.transcript(), "新·啾啾迷阵记\n第七关:千万别手欠2(boss!)\n当前难度:"));
   EXPECT_EQ(cs[1], 7);
   EXPECT_EQ(saved(), "xg01");
   con.press({"X"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_TRUE(contains(con.screen(), "\n第一章节:矩阵探秘(已通关)\n第二章节:暂未解锁(7/9)\n"));
   EXPECT_EQ(testing::color_on_screen(con, "第一章节"), kBrightGreen);
 }

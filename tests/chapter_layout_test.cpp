@@ -17,7 +17,7 @@ namespace {
 
 struct LayoutCase {
   const char* name;
-  void (*level)(Console&);
+  void (*level)(Console&, World&);
   int number;
   bool gun;          // the energy gun bought
   const char* keys;  // turns played before the screen looked at
@@ -41,7 +41,7 @@ class ChapterLayout : public LevelTest, public ::testing::WithParamInterface<Lay
     shop[0] = tc.gun ? 1 : 0;
     ScriptedConsole game(played_on);
     game.press(turns(tc.keys)).resize(seen_on);
-    EXPECT_FALSE(run(tc.level, game));
+    EXPECT_FALSE(run(tc.level, game, world));
     return game;
   }
 };
@@ -178,7 +178,7 @@ TEST_F(ChapterNotice, KeysUnderItAreDroppedUntilTheWindowIsLargeEnough) {
   shop[0] = 1;
   ScriptedConsole game(WindowSize{80, 24});
   game.press({"S", "S"}).resize({60, 28}).press({"S"});
-  EXPECT_FALSE(run(case7, game));
+  EXPECT_FALSE(run(case7, game, world));
   EXPECT_EQ(game.dropped(), 2);
   EXPECT_FALSE(game.covered());
   EXPECT_EQ(Grid(game, {25, 30}).player(), (Pos{2, 1}));

@@ -22,7 +22,7 @@ class FrameTest : public LevelTest {
 
 TEST_F(FrameTest, FirstTurnDrawsHintAndGridWithPlayerInPlainColour) {
   con.press({""});
-  EXPECT_FALSE(run(case1, con));
+  EXPECT_FALSE(run(case1, con, world));
   EXPECT_EQ(con.screen(),
             "尝试着使用W,A,S,D控制角色进入大门吧!\n"
             "\n"
@@ -74,7 +74,7 @@ TEST_F(FrameTest, HeldKeysMoveInPollOrderEachAgainstTheGrid) {
     SCOPED_TRACE(tc.name);
     ScriptedConsole game;
     game.press(turns(tc.path)).press({tc.held});
-    EXPECT_FALSE(run(case1, game));
+    EXPECT_FALSE(run(case1, game, world));
     EXPECT_EQ(Grid(game, kMap).player(), tc.end);
   }
 }
@@ -92,7 +92,7 @@ TEST_F(FrameTest, IntroOnlyWhileInProgressAndStoriesOn) {
     c[2] = tc.stories_off;
     ScriptedConsole game;
     game.press({" "});
-    EXPECT_FALSE(run(case1, game));
+    EXPECT_FALSE(run(case1, game, world));
     EXPECT_EQ(contains(game.transcript(), intro_start), tc.shown);
     if (tc.shown) {
       // The prompt comes right under the story, and its key starts the level.
@@ -114,7 +114,7 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
   // The intro, the way to the door (the key shows, the player is thrown to
   // (7, 5)), then Ctrl+Z.
   con.press({" "}).press(turns(kToDoor)).press({"^Z"});
-  EXPECT_TRUE(run(case1, con));
+  EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(Grid(con, kMap).player(), (Pos{7, 5}));
   EXPECT_EQ(Grid(con, kMap).at(1, 8), "钥");
@@ -126,7 +126,7 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
   // initial map.
   ScriptedConsole again;
   again.press({" ", ""});
-  EXPECT_FALSE(run(case1, again));
+  EXPECT_FALSE(run(case1, again, world));
   EXPECT_TRUE(contains(again.transcript(), "你重重摔落在地上"));
   EXPECT_EQ(Grid(again, kMap).player(), (Pos{1, 1}));
   EXPECT_EQ(Grid(again, kMap).at(1, 8), "  ");
@@ -137,7 +137,7 @@ TEST_F(FrameTest, FirstWinRaisesProgressAwardsCoinsAndSavesSilently) {
   c[1] = kNormal;
   coin = 30;
   con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
-  EXPECT_TRUE(run(case1, con));
+  EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 1);
   EXPECT_EQ(coin, 40);
@@ -153,7 +153,7 @@ TEST_F(FrameTest, RepeatWinShowsTheStoryAndAwardsNothing) {
   cs[1] = 1;
   coin = 30;
   con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
-  EXPECT_TRUE(run(case1, con));
+  EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(contains(con.screen(), "你生气极了"));
   EXPECT_FALSE(contains(con.screen(), "恭喜获得"));

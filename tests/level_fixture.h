@@ -41,11 +41,11 @@ inline std::vector<std::string> turns(std::initializer_list<std::string_view> pa
 }
 inline std::vector<std::string> turns(std::string_view keys) { return turns({keys}); }
 
-// Runs a screen on the script; true when the screen returned by itself,
-// false when it was still waiting for a key when the script ran out.
-inline bool run(void (*screen)(Console&), ScriptedConsole& con) {
+// Runs a screen on the script, in `world`; true when the screen returned by
+// itself, false when it was still waiting for a key when the script ran out.
+inline bool run(void (*screen)(Console&, World&), ScriptedConsole& con, World& world) {
   try {
-    screen(con);
+    screen(con, world);
     return true;
   } catch (const ScriptEnd&) {
     return false;
@@ -55,18 +55,18 @@ inline bool run(void (*screen)(Console&), ScriptedConsole& con) {
 // A fresh game in a working directory of its own (see support.h).
 class LevelTest : public testing::GameTest {
  protected:
-  // The save file's bytes; empty when the game wrote none.
-  static std::string saved() { return file_bytes(kSavePath); }
+  // The code the game saved last; empty when it saved none.
+  std::string saved() const { return world.last_save(); }
 
   // Plays `screen` on `difficulty` with a fresh console: one key set per key
   // wait, and `typed` on standard input. True when the level returned by
   // itself, false when it still waited for a key at the script's end.
-  bool play_level(void (*screen)(Console&), int difficulty, const std::vector<std::string>& waits,
-                  std::string_view typed = "") {
+  bool play_level(void (*screen)(Console&, World&), int difficulty,
+                  const std::vector<std::string>& waits, std::string_view typed = "") {
     c[1] = difficulty;
     con = ScriptedConsole();
     con.press(waits).type(typed);
-    return run(screen, con);
+    return run(screen, con, world);
   }
 };
 

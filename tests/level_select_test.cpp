@@ -27,7 +27,7 @@ class LevelSelectTest : public LevelTest {
 
 TEST_F(LevelSelectTest, ListAtProgressZero) {
   con.press({"B"});
-  EXPECT_TRUE(run(ch_case1, con));
+  EXPECT_TRUE(run(ch_case1, con, world));
   EXPECT_EQ(con.screen(), std::string("开始冒险吧!\n"
                                       "第一关:初探矩阵(冒险中)\n"
                                       "第二关:暂未解锁\n"
@@ -50,7 +50,7 @@ TEST_F(LevelSelectTest, ListAtProgressZero) {
 TEST_F(LevelSelectTest, ListAtProgressSevenIsAllGreenTitles) {
   cs[1] = 7;
   con.press({"B"});
-  EXPECT_TRUE(run(ch_case1, con));
+  EXPECT_TRUE(run(ch_case1, con, world));
   const char* titles[] = {"第一关:初探矩阵",          "第二关:千万别手欠!", "第三关:我的密码!",
                           "第四关:两面夹击",          "第五关:天黑请闭眼",  "第六关:防不胜防!",
                           "第七关:千万别手欠2(boss!)"};
@@ -66,7 +66,7 @@ TEST_F(LevelSelectTest, AllNamesShownStillLocked) {
   c[3] = 1;
   cs[1] = 1;
   con.press({"6", "B"});
-  EXPECT_TRUE(run(ch_case1, con));
+  EXPECT_TRUE(run(ch_case1, con, world));
   // Key 6 only drew the list again.
   ASSERT_EQ(con.screens().size(), 3u);
   const std::string list = con.screen();
@@ -81,7 +81,7 @@ TEST_F(LevelSelectTest, AllNamesShownStillLocked) {
 TEST_F(LevelSelectTest, KeysThatOpenNothingRedrawTheList) {
   // Level 2 locked, keys 1 to 3, a key nobody polls.
   con.press({"5", "1", "2", "3", "X", "B"});
-  EXPECT_TRUE(run(ch_case1, con));
+  EXPECT_TRUE(run(ch_case1, con, world));
   EXPECT_EQ(con.screens().size(), 7u);  // the start, then six lists
   EXPECT_TRUE(con.sleeps().empty());
 }
@@ -105,7 +105,7 @@ TEST_F(LevelSelectTest, PollOrderFirstOpenLevelThenB) {
     cs[1] = tc.progress;
     ScriptedConsole game;
     game.press({tc.keys, "^Z"});
-    EXPECT_TRUE(run(ch_case1, game));
+    EXPECT_TRUE(run(ch_case1, game, world));
     EXPECT_EQ(game.waits_left(), 0);
     // The detail screen shows the level's title under the logo.
     EXPECT_TRUE(contains(game.transcript(), "新·啾啾迷阵记\n" + tc.title + "\n当前难度:"));
@@ -139,7 +139,7 @@ TEST_F(LevelSelectTest, DetailScreenModeRatingAndCountdown) {
     cs[1] = 7;
     ScriptedConsole game;
     game.press({tc.key});
-    EXPECT_FALSE(run(ch_case1, game));  // stopped at the level's first key wait
+    EXPECT_FALSE(run(ch_case1, game, world));  // stopped at the level's first key wait
     std::vector<std::string> shown = game.screens();
     auto detail_at = std::find_if(shown.begin(), shown.end(),
                                   [](const std::string& s) { return s.rfind("新·", 0) == 0; });
@@ -184,7 +184,7 @@ TEST_F(LevelSelectTest, KeysTypedBeforeTheFirstMapPlayNoPart) {
     for (const auto& [keys, at] : tc.typed) game.tap(keys, at);
     // The list's key, then D on the map.
     game.press({"5", "D"});
-    EXPECT_FALSE(run(ch_case1, game));
+    EXPECT_FALSE(run(ch_case1, game, world));
     EXPECT_FALSE(contains(game.transcript(), "尖刺")) << game.transcript();
     EXPECT_EQ(game.waits_left(), 0);
     // The map after one step right, waiting for the next key.
@@ -196,7 +196,7 @@ TEST_F(LevelSelectTest, AfterALevelTheMainMenuIsBack) {
   // Menu key 1, level 1 from the list, Ctrl+Z in the level: the menu's pass
   // ends, and the next one draws the menu, not the list.
   con.press({"1", "4", "^Z"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(con.waits_left(), 0);
   // Nothing is drawn between the level's return and the menu's next pass:
   // the level's last screen is still the one shown.

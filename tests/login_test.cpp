@@ -9,38 +9,17 @@
 namespace vqz {
 namespace {
 
-// What the fake download saw, and what it leaves in the version file; it
-// waits for itself as often as `download_waits` says.
-std::string fetched_url;
-std::string version_file;
-int download_waits = 0;
-
-void fake_download(const std::string& url, const std::string& file,
-                   const std::function<void()>& wait) {
-  fetched_url = url;
-  for (int i = 0; i < download_waits; ++i) wait();
-  std::ofstream(file, std::ios::binary) << version_file;
-}
-
 class Login : public testing::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    fetched_url.clear();
-    version_file.clear();
-    download_waits = 0;
-    downloader = &fake_download;
     testing::set_env("VQZ_ENDPOINT", nullptr);
-  }
-  void TearDown() override {
-    downloader = &download;
-    GameTest::TearDown();
   }
   // Runs the login; the exit status if it ended the program, else -1.
   int login(std::string_view typed) {
     con.type(typed);
     try {
-      read(con);
+      read(con, world);
     } catch (const ProgramExit& end) {
       return end.status;
     }
@@ -72,7 +51,7 @@ TEST_F(Login, FreshCodeGoesStraightToTheNetworkQuestion) {
   EXPECT_EQ(con.color_of("是否允许"), kBrightGreen);
   EXPECT_EQ(con.color_of("资源加载中"), kBrightGreen);
   EXPECT_EQ(con.color(), kBrightGreen);  // the next screen sets its own colours
-  EXPECT_TRUE(fetched_url.empty());
+  EXPECT_TRUE(world.asked.empty());
 }
 
 TEST_F(Login, DecodesEveryPositionAndIgnoresTheRest) {
@@ -88,7 +67,7 @@ TEST_F(Login, CodeAndAnswerOnOneLine) {
   EXPECT_EQ(login("  Qc00 1 rest"), -1);
   EXPECT_EQ(cs[1], 3);
   EXPECT_EQ(ly, 1);
-  EXPECT_EQ(fetched_url, endpoint() + "/vqz/data.txt");
+  EXPECT_EQ(world.asked, std::vector<std::string>{endpoint() + "/vqz/data.txt"});
   // The question is shown, but nothing more was read.
   EXPECT_NE(con.transcript().find("是否允许游戏访问您的网络?(0否/1是)\n资源加载中"),
             std::string::npos);
@@ -96,37 +75,37 @@ TEST_F(Login, CodeAndAnswerOnOneLine) {
 
 TEST_F(Login, OnlyAnAnswerOfOneProbes) {
   for (std::string answer : {"0", "2", "yes", "-1", "99999999999"}) {
-    fetched_url.clear();
     EXPECT_EQ(login("Q000 " + answer), -1);
-    EXPECT_TRUE(fetched_url.empty()) << answer;
+    EXPECT_TRUE(world.asked.empty()) << answer;
   }
   EXPECT_EQ(login("Q000 1"), -1);
-  EXPECT_FALSE(fetched_url.empty());
+  EXPECT_EQ(world.asked.size(), 1u);
 }
 
 TEST_F(Login, TheDownloadIsWaitedForInShortSleepsOfTheConsole) {
   // Each a sleep of the console, which sees Ctrl+C: the game ends during a
   // slow download, not when it gives up.
-  download_waits = 3;
+  world.busy_waits = 3;
   EXPECT_EQ(login("Q000 1"), -1);
   EXPECT_EQ(con.sleeps(), (std::vector<std::int64_t>{20, 20, 20}));
 }
 
-TEST_F(Login, VersionFileAnnouncingANewerVersion) {
+TEST_F(Login, VersionAnswerAnnouncingANewerVersion) {
+  // The answer is the version file's first line (the real world's cut is
+  // tested with the download, in files_posix_test).
   struct Case {
-    std::string file;
+    std::string answer;
     int news;
   };
-  const Case cases[] = {{"3", 1},  {"3\r\nmore", 1}, {"3\n", 1}, {"3 ", 0},
-                        {"03", 0}, {"", 0},          {"4", 0},   {"\n3", 0}};
+  const Case cases[] = {{"3", 1}, {"3\r", 1}, {"3 ", 0}, {"03", 0}, {"", 0}, {"4", 0}, {"\r", 0}};
   for (const Case& c : cases) {
     news = 0;
-    version_file = c.file;
+    world.answer = c.answer;
     EXPECT_EQ(login("Q000 1"), -1);
-    EXPECT_EQ(news, c.news) << c.file;
+    EXPECT_EQ(news, c.news) << c.answer;
   }
   // A later failed probe or a refused one never lowers it.
-  version_file = "";
+  world.answer = "";
   EXPECT_EQ(login("Q000 1"), -1);
   EXPECT_EQ(login("Q000 0"), -1);
   EXPECT_EQ(news, 0);

@@ -115,7 +115,7 @@ class MazeFrame : public LevelTest {
   // Plays `level` on the script; true when it returned by itself.
   bool play(TinyLevel& level) {
     try {
-      level.play(con);
+      level.play(con, world);
       return true;
     } catch (const ScriptEnd&) {
       return false;

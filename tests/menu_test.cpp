@@ -37,7 +37,7 @@ std::string menu_text(const std::string& chapter, int n, const std::string& news
 
 TEST_F(Menu, InProgressWithoutNews) {
   con.press({"X"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(con.screens().back(), menu_text("第一章节:矩阵探秘(冒险中)", 0, ""));
   EXPECT_EQ(con.color_of("第一章节"), kBrightRed);
   EXPECT_EQ(con.color_of("请选择"), kGrey);
@@ -57,7 +57,7 @@ TEST_F(Menu, ChapterClearedWithNews) {
   cs[1] = 7;
   news = 1;
   con.press({"X"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(con.screens().back(),
             menu_text("第一章节:矩阵探秘(已通关)", 7, "最新版本:v1.0.0-cs1(请前往官网更新)\n"));
   EXPECT_EQ(con.color_of("第一章节"), kBrightGreen);
@@ -67,26 +67,17 @@ TEST_F(Menu, ChapterClearedWithNews) {
 TEST_F(Menu, SixLevelsClearedIsStillInProgress) {
   cs[1] = 6;
   con.press({"X"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(con.screens().back(), menu_text("第一章节:矩阵探秘(冒险中)", 6, ""));
   EXPECT_EQ(con.color_of("第一章节"), kBrightRed);
 }
 
-std::vector<std::string> pages_opened;
-bool fake_opener(const std::string& url, const std::function<void()>&) {
-  pages_opened.push_back(url);
-  return true;
-}
-
 TEST_F(Menu, KeyGOpensTheDownloadPageWithoutWaiting) {
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
-  pages_opened.clear();
-  page_opener = &fake_opener;
   con.press({"G"});
-  menu_pass(con);
-  page_opener = &open_in_browser;
+  menu_pass(con, world);
   testing::set_env("VQZ_ENDPOINT", nullptr);
-  EXPECT_EQ(pages_opened, std::vector<std::string>{"https://example.org/game/vqz/down.html"});
+  EXPECT_EQ(world.opened, std::vector<std::string>{"https://example.org/game/vqz/down.html"});
   EXPECT_EQ(con.screens().size(), 2u);  // nothing drawn, nothing waited for
   EXPECT_TRUE(con.sleeps().empty());
 }
@@ -97,9 +88,9 @@ TEST_F(Menu, KeyZeroSavesShowsTheCodeAndWaits) {
   ac[0] = 1;
   shop[0] = 1;
   con.press({"0"});
-  menu_pass(con);
+  menu_pass(con, world);
   const std::string code = "mb11";  // 60 coins, 2 levels, achievement 1, the gun
-  EXPECT_EQ(file_bytes(kSavePath), code);
+  EXPECT_EQ(world.saved, std::vector<std::string>{code});
   EXPECT_TRUE(
       con.screen().ends_with("当前版本:v1.0.0-pre2 \n./file/userdata.txt修改已生效:" + code + "\n"))
       << con.screen();
@@ -120,7 +111,7 @@ TEST_F(Menu, OnePressOneEffect) {
     SCOPED_TRACE(tc.at);
     ScriptedConsole game;
     game.press({"0", "X"}).hold(tc.keys, tc.at, 1001);
-    menu_pass(game);
+    menu_pass(game, world);
     EXPECT_EQ(game.waits_left(), 0);
     ASSERT_EQ(game.wait_times().size(), 2u);
     EXPECT_EQ(game.wait_times()[1], 1000);
@@ -131,9 +122,9 @@ TEST_F(Menu, OnePressOneEffect) {
 TEST_F(Menu, KeysTypedDuringTheSaveLineThatNoPollWantsEndTheNextWait) {
   ScriptedConsole game;
   game.press({"0"}).tap("X", 500);
-  menu_pass(game);
+  menu_pass(game, world);
   game.press({"S"});
-  menu_pass(game);  // X ends this pass's wait; the S is left
+  menu_pass(game, world);  // X ends this pass's wait; the S is left
   EXPECT_EQ(game.waits_left(), 1);
 }
 
@@ -142,9 +133,9 @@ TEST_F(Menu, AStormOfKeysDuringTheSaveLineEndsOneWaitAndOpensNothing) {
   // keys end the next wait once, but none is down at its polls.
   ScriptedConsole game;
   game.press({"0"}).tap("1", 100).tap("S", 200).tap("9", 300).tap("1", 400);
-  menu_pass(game);
+  menu_pass(game, world);
   game.press({"X"});
-  menu_pass(game);  // ended by the storm: nothing opens
+  menu_pass(game, world);  // ended by the storm: nothing opens
   EXPECT_EQ(game.waits_left(), 1);
   EXPECT_EQ(game.screen().find("成就列表(3)"), std::string::npos);
   EXPECT_EQ(game.screen().find("喵呜的良心商店-童叟无欺"), std::string::npos);
@@ -152,13 +143,14 @@ TEST_F(Menu, AStormOfKeysDuringTheSaveLineEndsOneWaitAndOpensNothing) {
 }
 
 TEST_F(Menu, FailedSaveIsNotConfirmed) {
-  // A file where the save folder should be: the save cannot be written.
-  write_file("file", "not a directory");
+  // The save cannot be written (savecode_test: a file where the save
+  // folder should be).
+  world.save_works = false;
   coin = 60;
   con.press({"0"});
-  menu_pass(con);
+  menu_pass(con, world);
   const std::string code = "m000";
-  EXPECT_EQ(file_bytes("file"), "not a directory");
+  EXPECT_EQ(world.saved, std::vector<std::string>{code});
   EXPECT_EQ(con.transcript().find("修改已生效"), std::string::npos);
   EXPECT_TRUE(con.screen().ends_with("\n./file/userdata.txt存档失败,请记下存档码:" + code + "\n"))
       << con.screen();
@@ -181,7 +173,7 @@ std::vector<std::string> opened(const ScriptedConsole& con) {
 TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
   // Key 1 and S: the level select first, then the shop while S is still down.
   con.press({"1S", "BS", "X"});
-  menu_pass(con);
+  menu_pass(con, world);
   std::vector<std::string> firsts = opened(con);
   ASSERT_EQ(firsts.size(), 3u);
   EXPECT_EQ(firsts[0], "请选择");
@@ -192,7 +184,7 @@ TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
   // S released while the level select was open: no shop.
   con = ScriptedConsole();
   con.press({"1S", "B"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(opened(con).size(), 2u);
 }
 
@@ -202,8 +194,8 @@ TEST_F(Menu, EveryPollInItsOrder) {
   // screen (B for the console and the level select, any other key for the
   // rest) with just the keys down that the menu polls later.
   con.press({"09^EZ1S", "^EZ1S", "^ZB", "1S", "SB", "X"});
-  menu_pass(con);
-  EXPECT_EQ(file_bytes(kSavePath), fresh_code());
+  menu_pass(con, world);
+  EXPECT_EQ(world.saved, std::vector<std::string>{fresh_code()});
   EXPECT_EQ(opened(con), (std::vector<std::string>{"请选择", "成就列表(3)", "控制台(第1页)",
                                                    "NOTICE-HEADING-17", "开始冒险吧!", "喵呜的"}));
   EXPECT_EQ(con.waits_left(), 0);
@@ -212,8 +204,8 @@ TEST_F(Menu, EveryPollInItsOrder) {
 
 TEST_F(Menu, SaveStillRunsTheLaterPolls) {
   con.press({"09", "X"});
-  menu_pass(con);
-  EXPECT_EQ(file_bytes(kSavePath), fresh_code());
+  menu_pass(con, world);
+  EXPECT_EQ(world.saved, std::vector<std::string>{fresh_code()});
   std::vector<std::string> shown = con.screens();
   EXPECT_NE(shown[1].find("修改已生效"), std::string::npos);
   EXPECT_NE(shown[2].find("成就"), std::string::npos);
@@ -221,7 +213,7 @@ TEST_F(Menu, SaveStillRunsTheLaterPolls) {
 
 TEST_F(Menu, CtrlSOpensTheShopAsSDoes) {
   con.press({"^S", "X"});
-  menu_pass(con);
+  menu_pass(con, world);
   EXPECT_EQ(opened(con).back(), "喵呜的");
 }
 
@@ -229,7 +221,7 @@ TEST_F(Menu, RunGameStartsWithTheLoginAndZeroedProgress) {
   cs[0] = cs[2] = 5;
   con.type(fresh_code() + " 0");
   con.press({"X", "X"});
-  EXPECT_THROW(run_game(con), ScriptEnd);
+  EXPECT_THROW(run_game(con, world), ScriptEnd);
   EXPECT_EQ(cs[0] + cs[2], 0);
   // Login, loading line, then the menu drawn once per key wait.
   EXPECT_EQ(con.wait_times().size(), 3u);

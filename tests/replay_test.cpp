@@ -15,6 +15,7 @@
 #include "game/files.h"
 #include "game/savecode.h"
 #include "game/state.h"
+#include "game/world.h"
 #include "level_fixture.h"
 #include "shell/login.h"
 #include "shell/menu.h"
@@ -75,14 +76,23 @@ std::vector<std::string> waits_into_level2() {
 
 constexpr const char* kEndNote = "\n回放结束,按任意键退出";
 
-std::string fake_version;  // what the fake download leaves in the version file
-int fake_downloads = 0;
-void fake_download(const std::string&, const std::string& file, const std::function<void()>& wait) {
-  ++fake_downloads;
-  wait();
-  wait();
-  std::ofstream(file, std::ios::binary) << fake_version;
-}
+// The fixture's scripted world, lent to a run that owns the world it plays
+// with: what the game asked of it stays in the fixture.
+class LentWorld final : public World {
+ public:
+  explicit LentWorld(World& to) : to_(to) {}
+  bool save(std::string_view code) override { return to_.save(code); }
+  std::string version_answer(const std::string& url, const BusyWait& wait) override {
+    return to_.version_answer(url, wait);
+  }
+  bool open_page(const std::string& url, const BusyWait& wait) override {
+    return to_.open_page(url, wait);
+  }
+  std::uint32_t seed() override { return to_.seed(); }
+
+ private:
+  World& to_;
+};
 
 class Replay : public testing::GameTest {
  protected:
@@ -95,24 +105,20 @@ class Replay : public testing::GameTest {
 
   void SetUp() override {
     GameTest::SetUp();
-    fake_version = "3\r\nmore";
-    fake_downloads = 0;
-    downloader = &fake_download;
+    world.answer = "3\r";  // of a version file "3\r\nmore"
+    world.busy_waits = 2;
   }
   void TearDown() override {
-    downloader = &download;
-    save_writer = game_save_;
-    page_opener = game_page_;
-    testing::set_env("VQZ_SEED", nullptr);
     testing::set_env("VQZ_ENDPOINT", nullptr);
     GameTest::TearDown();
   }
 
   // Plays a fresh game under the command line `args` (after "vqz") on a
-  // scripted console with these lines and key waits. The exit status, or -1
-  // when the script ran out; the screens and the parting line stay.
+  // scripted console with these lines and key waits, in the fixture's
+  // world or in `outside`. The exit status, or -1 when the script ran out;
+  // the screens and the parting line stay.
   int play(std::vector<const char*> args, std::string_view typed,
-           const std::vector<std::string>& waits) {
+           const std::vector<std::string>& waits, std::unique_ptr<World> outside = nullptr) {
     reset_state();
     RecordedRun run;
     std::optional<std::string> bad = start(run, args);
@@ -121,13 +127,14 @@ class Replay : public testing::GameTest {
     auto real = std::make_unique<ScriptedConsole>();
     real->type(typed).press(waits);
     ScriptedConsole& seen = *real;
-    std::unique_ptr<Console> game = run.wrap(std::move(real));
+    if (!outside) outside = std::make_unique<LentWorld>(world);
+    Played game = run.wrap(std::move(real), std::move(outside));
     int status = -1;
     try {
-      run_game(*game, run.seed());
+      run_game(*game.console, *game.world);
     } catch (const ProgramExit& end) {
       status = end.status;
-      parting = game->parting_line();
+      parting = game.console->parting_line();
     } catch (const ScriptEnd&) {
     }
     screens = seen.screens();
@@ -139,28 +146,25 @@ class Replay : public testing::GameTest {
 
   std::vector<std::string> screens;
   std::string parting;
-
- private:
-  const SaveWriter game_save_ = save_writer;
-  const PageOpener game_page_ = page_opener;
 };
 
 TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
-  testing::set_env("VQZ_SEED", "7");
+  world.seed_value = 7;
   ASSERT_EQ(play({"--record", "chapter.vqzr"}, "Q000\n0\n137", chapter_waits()), -1);
-  EXPECT_EQ(file_bytes(kSavePath), "xg01");
+  EXPECT_EQ(world.last_save(), "xg01");
   EXPECT_EQ(state_code(), "xg01");
   std::vector<std::string> recorded = screens;
   EXPECT_TRUE(
       file_bytes("chapter.vqzr").starts_with("vqz-recording 2 v1.0.0-pre2\nseed 7\n0 line Q000\n"));
 
-  // Another seed in the environment, no save file, no script but the key
-  // that ends the replay: the recording alone plays the game.
-  testing::set_env("VQZ_SEED", "8");
-  std::filesystem::remove(kSavePath);
+  // Another seed in the world, no script but the key that ends the replay:
+  // the recording alone plays the game, and it saves nothing.
+  world.seed_value = 8;
+  const std::size_t saves = world.saved.size();
   EXPECT_EQ(play({"--replay", "chapter.vqzr", "--speed", "0"}, "", {"X"}), 0);
   EXPECT_EQ(state_code(), "xg01");
-  EXPECT_FALSE(std::filesystem::exists(kSavePath));
+  EXPECT_EQ(world.saved.size(), saves);
+  EXPECT_EQ(world.seeds_asked, 1);
   ASSERT_EQ(screens.size(), recorded.size());
   EXPECT_EQ(screens.back(), recorded.back() + kEndNote);
   screens.back() = recorded.back();
@@ -170,7 +174,7 @@ TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
 TEST_F(Replay, RecordingCutMidLevelPlaysUpToTheCut) {
   // A game that stops in level 2 (as Ctrl+C or a closed terminal stops it)
   // records the start of the whole chapter's recording, line for line.
-  testing::set_env("VQZ_SEED", "7");
+  world.seed_value = 7;
   ASSERT_EQ(play({"--record", "cut.vqzr"}, "Q000\n0\n137", waits_into_level2()), -1);
   std::vector<std::string> recorded = screens;
   ASSERT_EQ(play({"--record", "chapter.vqzr"}, "Q000\n0\n137", chapter_waits()), -1);
@@ -184,31 +188,46 @@ TEST_F(Replay, RecordingCutMidLevelPlaysUpToTheCut) {
 
 TEST_F(Replay, VersionCheckAnswerIsRecordedAndNoDownloadReplays) {
   ASSERT_EQ(play({"--record", "news.vqzr"}, "Q000\n1", {"X"}), -1);
-  EXPECT_EQ(fake_downloads, 1);
+  EXPECT_EQ(world.asked.size(), 1u);
   EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
   std::string recording = file_bytes("news.vqzr");
   EXPECT_NE(recording.find(" answer 3\\x0d\n"), std::string::npos) << recording;
 
-  std::filesystem::remove("data.txt");
-  fake_version = "";
+  world.answer = "";
   EXPECT_EQ(play({"--replay", "news.vqzr", "--speed", "0"}, "", {"X"}), 0);
-  EXPECT_EQ(fake_downloads, 1);
+  EXPECT_EQ(world.asked.size(), 1u);
   EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
 }
 
-bool save_works = true;
-int saves = 0;
-bool fake_save(std::string_view) {
-  ++saves;
-  return save_works;
-}
-bool page_opens = true;
-int pages = 0;
-bool fake_page(const std::string&, const std::function<void()>& wait) {
-  ++pages;
-  wait();
-  wait();
-  return page_opens;
+TEST_F(Replay, ReplayInTheRealWorldWritesNothing) {
+  // Recorded with the version check, a save and the web page; replayed in
+  // the real world in a folder whose version file is a file, or a link to
+  // one: it stays as it was, and no save folder appears.
+  ASSERT_EQ(play({"--record", "all.vqzr"}, "Q000\n1", {"0", "G", "X"}), -1);
+  struct Case {
+    const char* name;
+    bool link;
+  };
+  std::vector<Case> cases = {{"a file", false}};
+#ifndef _WIN32
+  cases.push_back({"a link to a file", true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("data.txt");
+    write_file("kept.txt", "4\n");
+    if (c.link) {
+      std::filesystem::create_symlink("kept.txt", "data.txt");
+    } else {
+      write_file("data.txt", "4\n");
+    }
+    EXPECT_EQ(play({"--replay", "all.vqzr", "--speed", "0"}, "", {"X"}, make_world()), 0);
+    EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
+    EXPECT_EQ(std::filesystem::is_symlink("data.txt"), c.link);
+    EXPECT_EQ(file_bytes("data.txt"), "4\n");
+    EXPECT_EQ(file_bytes("kept.txt"), "4\n");
+    EXPECT_FALSE(std::filesystem::exists("file"));
+  }
 }
 
 TEST_F(Replay, SaveAndWebPageShowWhatTheyDidWhenRecordedAndDoNothing) {
@@ -229,20 +248,20 @@ TEST_F(Replay, SaveAndWebPageShowWhatTheyDidWhenRecordedAndDoNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.save_line);
     std::string name = "results" + std::to_string(++row) + ".vqzr";
-    save_works = c.save_works;
-    page_opens = c.page_opens;
-    saves = pages = 0;
-    save_writer = &fake_save;
-    page_opener = &fake_page;
+    world.save_works = c.save_works;
+    world.page_opens = c.page_opens;
+    world.saved.clear();
+    world.opened.clear();
     ASSERT_EQ(play({"--record", name.c_str()}, "Q000\n0", {"0", "G", "X"}), -1);
     std::vector<std::string> recorded = screens;
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(world.saved.size(), 1u);
+    EXPECT_EQ(world.opened.size(), 1u);
 
-    save_works = page_opens = !c.save_works;  // the replay must not ask them
+    // The replay must not ask them.
+    world.save_works = world.page_opens = !c.save_works;
     EXPECT_EQ(play({"--replay", name.c_str(), "--speed", "0"}, "", {"X"}), 0);
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(world.saved.size(), 1u);
+    EXPECT_EQ(world.opened.size(), 1u);
     ASSERT_EQ(screens.size(), recorded.size());
     screens.back() = recorded.back();
     EXPECT_EQ(screens, recorded);
@@ -368,9 +387,9 @@ TEST_F(Replay, EndsWithStatus0HoweverItsLastKeyWaitEnds) {
     ASSERT_EQ(start(run, {"--replay", "short.vqzr", "--speed", "0"}), std::nullopt);
     auto real = std::make_unique<WaitEnds>();
     real->status = status;
-    std::unique_ptr<Console> game = run.wrap(std::move(real));
+    Played game = run.wrap(std::move(real), std::make_unique<LentWorld>(world));
     try {
-      run_game(*game, run.seed());
+      run_game(*game.console, *game.world);
       ADD_FAILURE() << "the replay did not end";
     } catch (const ProgramExit& end) {
       EXPECT_EQ(end.status, 0);
@@ -393,7 +412,7 @@ TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
                                "温馨提示:存档码输错了怎么办?进入控制台进行调整!\n\n"
                                "当前版本:v1.0.0-pre2 \n\n回放结束,按任意键退出"))
       << screens.back();
-  EXPECT_FALSE(std::filesystem::exists(kSavePath));
+  EXPECT_TRUE(world.saved.empty());
 }
 
 }  // namespace

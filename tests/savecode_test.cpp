@@ -1,7 +1,9 @@
 #include "game/savecode.h"
 
 #include <array>
+#include <memory>
 
+#include "game/world.h"
 #include "shell/login.h"
 #include "support.h"
 
@@ -97,13 +99,17 @@ TEST_F(FlagDecoding, InvalidCharacterClearsTheFlagsWithARedLine) {
   EXPECT_EQ(con.color(), kPlain);
 }
 
-class SaveFile : public GameTest {};
+// The real world's save, in the test's own working folder.
+class SaveFile : public GameTest {
+ protected:
+  std::unique_ptr<World> real_world_ = make_world();
+};
 
 TEST_F(SaveFile, HoldsExactlyTheLastCode) {
   // ./file does not exist yet: the first save must not be lost.
-  EXPECT_TRUE(output("Q000"));
+  EXPECT_TRUE(real_world_->save("Q000"));
   EXPECT_EQ(file_bytes(kSavePath), "Q000");
-  EXPECT_TRUE(output(out(60, 2, ac, shop)));
+  EXPECT_TRUE(real_world_->save(out(60, 2, ac, shop)));
   EXPECT_EQ(file_bytes(kSavePath), "mb00");
   // No temporary file is left beside it.
   int files = 0;
@@ -114,7 +120,7 @@ TEST_F(SaveFile, HoldsExactlyTheLastCode) {
 
 TEST_F(SaveFile, AFileWhereTheDirectoryShouldBeIsNoCrash) {
   write_file("file", "not a directory");
-  EXPECT_FALSE(output("Q000"));
+  EXPECT_FALSE(real_world_->save("Q000"));
   EXPECT_EQ(file_bytes("file"), "not a directory");
 }
 

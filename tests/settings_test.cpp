@@ -18,8 +18,9 @@ constexpr const char* kComingSoon = "敬请期待|该功能暂未实现,敬请�
 // itself, false if it was still waiting when the keys ran out.
 bool run(ScriptedConsole& con, std::initializer_list<std::string_view> keys) {
   con.press(keys);
+  ScriptedWorld world;
   try {
-    ctrl(con, con.window(), read);
+    ctrl(con, con.window(), world, read);
   } catch (const ScriptEnd&) {
     return false;
   }
@@ -215,7 +216,7 @@ TEST_F(Settings, KeyTWithARejectedCodeEndsTheProgram) {
   con.type("Qz00\n0");
   con.press({"T"});
   try {
-    ctrl(con, con.window(), read);
+    ctrl(con, con.window(), world, read);
     ADD_FAILURE() << "the console returned";
   } catch (const ProgramExit& end) {
     EXPECT_EQ(end.status, 1);

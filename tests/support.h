@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/scripted/console_scripted.h"
+#include "game/scripted/world_scripted.h"
 #include "game/state.h"
 
 namespace vqz::testing {
@@ -69,6 +70,7 @@ class GameTest : public ::testing::Test {
   }
 
   ScriptedConsole con;
+  ScriptedWorld world;
 
  private:
   std::filesystem::path home_, dir_;

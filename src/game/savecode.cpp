@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "game/files.h"
 #include "game/state.h"
 #include "ui/ops.h"
 
@@ -57,14 +56,6 @@ void char_change(char ch, std::span<int> target, Console& con) {
   }
   for (std::size_t i = 0; i < target.size(); ++i) target[i] = static_cast<int>((v >> i) & 1);
 }
-
-namespace {
-bool write_save_file(std::string_view code) { return replace_file(kSaveDir, kSavePath, code); }
-}  // namespace
-
-SaveWriter save_writer = &write_save_file;
-
-bool output(std::string_view code) { return save_writer(code); }
 
 void get_coin(Console& con, int amount) {
   con.end_line();

@@ -5,8 +5,8 @@
 //   3  achievement flags   ac_SET[bit 0 ac[0], bit 1 ac[1], bit 2 ac[2]]
 //   4  shop flags          shop_SET[bit 0 shop[0], bit 1 shop[1]]
 //
-// The game writes the code of the current state to ./file/userdata.txt (four
-// bytes, no line end); the player types it in at the next login.
+// The game saves the code of the current state (World::save puts it in
+// ./file/userdata.txt); the player types it in at the next login.
 #pragma once
 
 #include <span>
@@ -59,16 +59,6 @@ int in_progress_char(char ch);
 // flag i. A character outside ac_SET shows the red error line, waits a
 // second and clears every flag of the target.
 void char_change(char ch, std::span<int> target, Console& con);
-
-// Writes the code to the save file, creating ./file when missing. The old
-// file is replaced in one step, so it is never left empty or half written;
-// a save that cannot be written leaves the old one and returns false (the
-// silent save of a level win goes on regardless).
-bool output(std::string_view code);
-
-// Where output puts the code: the save file, or, for a replay, nowhere.
-using SaveWriter = bool (*)(std::string_view code);
-extern SaveWriter save_writer;
 
 // Announces and adds a coin award: a blank line, then "恭喜获得:[金币]x"
 // and the amount in yellow. Leaves the colour at yellow.

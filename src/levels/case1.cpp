@@ -143,9 +143,9 @@ class Level1 : public MazeLevel {
 
 }  // namespace
 
-void case1(Console& con) {
+void case1(Console& con, World& world) {
   Level1 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

@@ -206,9 +206,9 @@ class Level2 : public MazeLevel {
 
 }  // namespace
 
-void case2(Console& con) {
+void case2(Console& con, World& world) {
   Level2 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

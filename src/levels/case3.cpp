@@ -226,9 +226,9 @@ class Level3 : public MazeLevel {
 
 }  // namespace
 
-void case3(Console& con) {
+void case3(Console& con, World& world) {
   Level3 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

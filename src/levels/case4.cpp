@@ -180,9 +180,9 @@ class Level4 : public MazeLevel {
 
 }  // namespace
 
-void case4(Console& con) {
+void case4(Console& con, World& world) {
   Level4 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

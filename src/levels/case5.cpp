@@ -259,9 +259,9 @@ class Level5 : public MazeLevel {
 
 }  // namespace
 
-void case5(Console& con) {
+void case5(Console& con, World& world) {
   Level5 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "game/world.h"
 
 namespace vqz {
 
@@ -8,6 +9,6 @@ namespace vqz {
 // walled-in door, and a monster that wakes up and chases the player straight
 // through walls; the energy gun of the shop blasts it. Called by the level
 // select.
-void case5(Console& con);
+void case5(Console& con, World& world);
 
 }  // namespace vqz

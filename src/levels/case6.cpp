@@ -256,9 +256,9 @@ class Level6 : public MazeLevel {
 
 }  // namespace
 
-void case6(Console& con) {
+void case6(Console& con, World& world) {
   Level6 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

@@ -309,9 +309,9 @@ class Level7 : public MazeLevel {
 
 }  // namespace
 
-void case7(Console& con) {
+void case7(Console& con, World& world) {
   Level7 level;
-  level.play(con);
+  level.play(con, world);
 }
 
 }  // namespace vqz

@@ -10,7 +10,8 @@
 
 namespace vqz {
 
-void MazeLevel::play(Console& con) {
+void MazeLevel::play(Console& con, World& world) {
+  world_ = &world;
   cls(con, Layout::kText);
   if (!enter(con)) return;
   if (in_progress() && c[2] == 0) {
@@ -177,7 +178,7 @@ void MazeLevel::first_win(Console& con) {
   if (!in_progress()) return;
   cs[1] = data_.number;
   get_coin(con, data_.award);
-  output(out(coin, cs[1], ac, shop));
+  world_->save(out(coin, cs[1], ac, shop));
 }
 
 }  // namespace vqz

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/world.h"
 
 namespace vqz {
 
@@ -84,8 +85,9 @@ class MazeLevel {
   MazeLevel(const MazeLevel&) = delete;
   MazeLevel& operator=(const MazeLevel&) = delete;
 
-  // The level screen, from the level select's call to its return.
-  void play(Console& con);
+  // The level screen, from the level select's call to its return; a first
+  // win is saved to `world`.
+  void play(Console& con, World& world);
 
  protected:
   // Hooks, in the order a visit calls them. The defaults are what most
@@ -168,6 +170,7 @@ class MazeLevel {
   int row_ = 0, col_ = 0;  // the player
 
  private:
+  World* world_ = nullptr;  // the play's, for the first win's save
   Turn turn(Console& con);
   void draw(Console& con);
 };

@@ -17,7 +17,7 @@ namespace vqz {
 
 namespace {
 
-using Screen = void (*)(Console&);
+using Screen = void (*)(Console&, World&);
 
 // The seven levels of chapter 1. Level N takes the digit N + 3 (level 7
 // takes 0) and opens once N - 1 levels are cleared. A level whose screen is
@@ -135,7 +135,7 @@ void detail(Console& con, int n) {
 
 }  // namespace
 
-void ch_case1(Console& con) {
+void ch_case1(Console& con, World& world) {
   for (;;) {
     draw_list(con);
     pause(con);
@@ -144,7 +144,7 @@ void ch_case1(Console& con) {
       const Level& level = kLevels[n - 1];
       if (con.key_down(level.key) && cs[1] >= n - 1 && level.screen != nullptr) {
         detail(con, n);
-        level.screen(con);
+        level.screen(con, world);
         return;
       }
     }

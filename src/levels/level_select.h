@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "game/world.h"
 
 namespace vqz {
 
@@ -9,6 +10,6 @@ namespace vqz {
 inline constexpr int kChapterLevels = 7;
 
 // The chapter-1 level select. Called by the main menu (key 1).
-void ch_case1(Console& con);
+void ch_case1(Console& con, World& world);
 
 }  // namespace vqz

@@ -47,7 +47,7 @@ void draw_second(Console& con) {
 
 }  // namespace
 
-void ctrl(Console& con, ConsoleWindow& window, Relogin relogin) {
+void ctrl(Console& con, ConsoleWindow& window, World& world, Relogin relogin) {
   // Every opening starts on page 1, wherever the last one was left.
   int page = 1;
   for (;;) {
@@ -69,7 +69,7 @@ void ctrl(Console& con, ConsoleWindow& window, Relogin relogin) {
       } else if (con.key_down('T')) {
         // A rejected code ends the program inside the login; an accepted one
         // goes straight back to the main menu.
-        relogin(con);
+        relogin(con, world);
         return;
       } else {
         qd(window);

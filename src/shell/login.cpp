@@ -1,20 +1,15 @@
 #include "shell/login.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <string>
 
-#include "game/files.h"
 #include "game/savecode.h"
 #include "game/state.h"
 #include "ui/ops.h"
 
 namespace vqz {
 
-Downloader downloader = &download;
-
 namespace {
-
-constexpr const char* kVersionFile = "data.txt";
 
 bool plain_web_address(std::string_view url) {
   if (!url.starts_with("http://") && !url.starts_with("https://")) return false;
@@ -32,16 +27,6 @@ bool plain_web_address(std::string_view url) {
   throw ProgramExit{1};
 }
 
-// The first line of the version file, without its line end; empty when the
-// file is missing or empty.
-std::string first_line(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string text;
-  std::getline(file, text);
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::string endpoint() {
@@ -50,7 +35,7 @@ std::string endpoint() {
   return VQZ_DEFAULT_ENDPOINT;
 }
 
-void read(Console& con) {
+void read(Console& con, World& world) {
   cls(con, Layout::kText);
   logo(con);
   con.write("当前版本:v1.0.0-pre2");
@@ -89,8 +74,11 @@ void read(Console& con) {
     con.flush();
     // Waited for in short sleeps of the console, so Ctrl+C ends the game at
     // once rather than when the download gives up.
-    downloader(endpoint() + "/vqz/data.txt", kVersionFile, [&con] { con.sleep_ms(20); });
-    if (first_line(kVersionFile) == "3") news = 1;
+    std::string answer =
+        world.version_answer(endpoint() + "/vqz/data.txt", [&con] { con.sleep_ms(20); });
+    // A version file written on Windows ends its line in "\r\n".
+    if (answer.ends_with('\r')) answer.pop_back();
+    if (answer == "3") news = 1;
   }
   cls(con, Layout::kText);
 }

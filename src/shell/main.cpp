@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "game/files.h"
+#include "game/world.h"
 #include "shell/args.h"
 #include "shell/menu.h"
 #include "shell/replay.h"
@@ -39,11 +40,11 @@ int main(int argc, char** argv) {
   int status = 0;
   std::string parting;
   try {
-    std::unique_ptr<vqz::Console> con = recorded.wrap(vqz::make_console());
+    vqz::Played played = recorded.wrap(vqz::make_console(), vqz::make_world());
     try {
-      vqz::run_game(*con, recorded.seed());
+      vqz::run_game(*played.console, *played.world);
     } catch (const vqz::ProgramExit& end) {
-      if (end.status != 0) parting = con->parting_line();
+      if (end.status != 0) parting = played.console->parting_line();
       throw;
     }
   } catch (const vqz::ProgramExit& end) {

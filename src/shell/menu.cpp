@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/files.h"
 #include "game/random.h"
 #include "game/savecode.h"
 #include "game/state.h"
@@ -15,8 +14,6 @@
 #include "ui/ops.h"
 
 namespace vqz {
-
-PageOpener page_opener = &open_in_browser;
 
 namespace {
 
@@ -47,12 +44,12 @@ void draw(Console& con) {
 
 }  // namespace
 
-void menu_pass(Console& con) {
+void menu_pass(Console& con, World& world) {
   draw(con);
   pause(con);
   if (con.key_down('0')) {
     std::string code = out(coin, cs[1], ac, shop);
-    if (output(code)) {
+    if (world.save(code)) {
       line(con, kRed, "./file/userdata.txt修改已生效:" + code);
     } else {
       // The confirmation would be a lie: say so, and show the code, so the
@@ -67,7 +64,7 @@ void menu_pass(Console& con) {
   }
   if (Ctrl_E(con)) {
     cls(con, Layout::kText);
-    ctrl(con, con.window(), read);
+    ctrl(con, con.window(), world, read);
   }
   if (exit(con)) {
     cls(con, Layout::kText);
@@ -75,11 +72,11 @@ void menu_pass(Console& con) {
   }
   if (con.key_down('1')) {
     cls(con, Layout::kText);
-    ch_case1(con);
+    ch_case1(con, world);
   }
   if (con.key_down('G')) {
     std::string page = endpoint() + "/vqz/down.html";
-    if (!page_opener(page, [&con] { con.sleep_ms(20); })) {
+    if (!world.open_page(page, [&con] { con.sleep_ms(20); })) {
       // No browser here (none installed, no display): the address, so the
       // player can open it elsewhere.
       line(con, kGrey, "无法打开浏览器,请访问:" + page);
@@ -93,11 +90,11 @@ void menu_pass(Console& con) {
   }
 }
 
-void run_game(Console& con, std::uint32_t seed) {
-  seed_random(seed);
+void run_game(Console& con, World& world) {
+  seed_random(world.seed());
   cs[0] = cs[1] = cs[2] = 0;
-  read(con);
-  for (;;) menu_pass(con);
+  read(con, world);
+  for (;;) menu_pass(con, world);
 }
 
 }  // namespace vqz

@@ -1,27 +1,20 @@
 // The main menu, the hub every screen returns to.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-
 #include "console/console.h"
-#include "game/random.h"
+#include "game/world.h"
 
 namespace vqz {
 
-// Opens the download page (key G), false when it could not; replaceable by
-// tests.
-using PageOpener = bool (*)(const std::string& url, const std::function<void()>& wait);
-extern PageOpener page_opener;
-
 // One pass of the main menu: draw it, wait for a key, then poll its keys in
-// order, each opening its screen if down when polled.
-void menu_pass(Console& con);
+// order, each opening its screen if down when polled. Saves (key 0) and the
+// download page (key G) go to `world`.
+void menu_pass(Console& con, World& world);
 
-// The whole game, its random numbers drawn from `seed`: the login once, then
-// the main menu forever. Returns only by ProgramExit (a rejected code, the
-// end of input, the player quitting).
-[[noreturn]] void run_game(Console& con, std::uint32_t seed = start_seed());
+// The whole game on `con`, reaching the outside only through `world`, its
+// random numbers drawn from the world's seed: the login once, then the main
+// menu forever. Returns only by ProgramExit (a rejected code, the end of
+// input, the player quitting).
+[[noreturn]] void run_game(Console& con, World& world);
 
 }  // namespace vqz

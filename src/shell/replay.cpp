@@ -1,108 +1,88 @@
 #include "shell/replay.h"
 
+#include <array>
 #include <charconv>
-#include <fstream>
+#include <utility>
 
-#include "console/record/record_console.h"
 #include "game/files.h"
-#include "game/random.h"
-#include "game/savecode.h"
-#include "shell/login.h"
-#include "shell/menu.h"
 
 namespace vqz {
 
 namespace {
 
-// The console of the run under way, for the game's own seams (plain
-// function pointers) to reach; null when there is none.
-RecordingConsole* recorder = nullptr;
-ReplayConsole* replayer = nullptr;
+constexpr std::array<OuterKind, 3> kWorldEvents = {{
+    {"answer", "the version check", true},
+    {"save", "a save", false},
+    {"page", "the web page", false},
+}};
+const OuterKind& kAnswer = kWorldEvents[0];
+const OuterKind& kSave = kWorldEvents[1];
+const OuterKind& kPage = kWorldEvents[2];
 
-// The game's own seams, taken aside while a recording console lives and
-// given back when it goes; the recorder still goes through them.
-struct GameSeams {
-  Downloader downloader = vqz::downloader;
-  SaveWriter save_writer = vqz::save_writer;
-  PageOpener page_opener = vqz::page_opener;
-  void give_back() const {
-    vqz::downloader = downloader;
-    vqz::save_writer = save_writer;
-    vqz::page_opener = page_opener;
-  }
-};
-GameSeams game;
-
-// The version file is the download's; the game reads its first line only.
-void recorded_download(const std::string& url, const std::string& file,
-                       const std::function<void()>& wait) {
-  game.downloader(url, file, wait);
-  std::string text = read_regular_file(file, 4096).value_or("");
-  recorder->note_answer(text.substr(0, text.find('\n')));
-}
-
-bool recorded_save(std::string_view code) {
-  bool done = game.save_writer(code);
-  recorder->note_save(done);
-  return done;
-}
-
-bool recorded_page(const std::string& url, const std::function<void()>& wait) {
-  bool done = game.page_opener(url, wait);
-  recorder->note_page(done);
-  return done;
-}
-
-void replayed_download(const std::string&, const std::string& file,
-                       const std::function<void()>& wait) {
-  std::string answer = replayer->take_answer(wait);
-  std::ofstream(file, std::ios::binary) << answer;
-}
-
-bool replayed_save(std::string_view) { return replayer->take_save(); }
-
-bool replayed_page(const std::string&, const std::function<void()>& wait) {
-  return replayer->take_page(wait);
-}
-
-// The wrapping console, owning the backend it wraps; while it lives, the
-// game's seams lead to it.
-class OwnedRecorder : public RecordingConsole {
+// A wrapping console that owns the backend it wraps.
+template <typename Wrapping>
+class Owning final : public Wrapping {
  public:
-  OwnedRecorder(std::unique_ptr<Console> real, std::FILE* out, std::uint32_t seed)
-      : RecordingConsole(*real, out, kGameVersion, seed), real_(std::move(real)) {
-    game = GameSeams();
-    recorder = this;
-    downloader = &recorded_download;
-    save_writer = &recorded_save;
-    page_opener = &recorded_page;
-  }
-  ~OwnedRecorder() override {
-    game.give_back();
-    recorder = nullptr;
-  }
+  template <typename... Rest>
+  explicit Owning(std::unique_ptr<Console> real, Rest&&... rest)
+      : Wrapping(*real, std::forward<Rest>(rest)...), real_(std::move(real)) {}
 
  private:
   std::unique_ptr<Console> real_;
 };
 
-class OwnedReplayer : public ReplayConsole {
+// The world of a recorded game: the real one, each answer noted in the
+// recording as it is given.
+class RecordingWorld final : public World {
  public:
-  OwnedReplayer(std::unique_ptr<Console> real, Recording recording, Options options)
-      : ReplayConsole(*real, std::move(recording), options), real_(std::move(real)) {
-    game = GameSeams();
-    replayer = this;
-    downloader = &replayed_download;
-    save_writer = &replayed_save;
-    page_opener = &replayed_page;
+  RecordingWorld(std::unique_ptr<World> real, RecordingConsole& con, std::uint32_t seed)
+      : real_(std::move(real)), con_(con), seed_(seed) {}
+
+  bool save(std::string_view code) override {
+    bool done = real_->save(code);
+    con_.note_outer(kSave, done);
+    return done;
   }
-  ~OwnedReplayer() override {
-    game.give_back();
-    replayer = nullptr;
+  std::string version_answer(const std::string& url, const BusyWait& wait) override {
+    std::string answer = real_->version_answer(url, wait);
+    con_.note_outer(kAnswer, false, answer);
+    return answer;
   }
+  bool open_page(const std::string& url, const BusyWait& wait) override {
+    bool done = real_->open_page(url, wait);
+    con_.note_outer(kPage, done);
+    return done;
+  }
+  // The one the recording's header holds, asked of the real world once.
+  std::uint32_t seed() override { return seed_; }
 
  private:
-  std::unique_ptr<Console> real_;
+  std::unique_ptr<World> real_;
+  RecordingConsole& con_;
+  std::uint32_t seed_;
+};
+
+// The world of a replay: every answer the recording's, and nothing done.
+class ReplayWorld final : public World {
+ public:
+  ReplayWorld(ReplayConsole& con, std::uint32_t seed) : con_(con), seed_(seed) {}
+
+  // Format 1 recorded neither saves nor pages: they are done, as that
+  // replay had them.
+  bool save(std::string_view) override {
+    return con_.format() < 2 || con_.take_outer(kSave, {}).value != 0;
+  }
+  std::string version_answer(const std::string&, const BusyWait& wait) override {
+    return con_.take_outer(kAnswer, wait).text;
+  }
+  bool open_page(const std::string&, const BusyWait& wait) override {
+    return con_.format() < 2 || con_.take_outer(kPage, wait).value != 0;
+  }
+  std::uint32_t seed() override { return seed_; }
+
+ private:
+  ReplayConsole& con_;
+  std::uint32_t seed_;
 };
 
 std::optional<int> speed_of(std::string_view text) {
@@ -115,6 +95,17 @@ std::optional<int> speed_of(std::string_view text) {
 }
 
 }  // namespace
+
+std::span<const OuterKind> world_events() { return kWorldEvents; }
+
+Played replayed(std::unique_ptr<Console> real, Recording recording,
+                ReplayConsole::Options options) {
+  std::uint32_t seed = recording.seed;
+  auto con = std::make_unique<Owning<ReplayConsole>>(std::move(real), std::move(recording),
+                                                     std::move(options));
+  auto world = std::make_unique<ReplayWorld>(*con, seed);
+  return {std::move(con), std::move(world)};
+}
 
 RecordedRun::~RecordedRun() {
   if (out_) std::fclose(out_);
@@ -142,16 +133,14 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
     if (!bytes) return "vqz: " + file_ + ": no recording can be read there";
     if (bytes->size() > kRecordingLimit) return "vqz: " + file_ + ": too large for a recording";
     std::string error;
-    recording_ = parse_recording(*bytes, error);
+    recording_ = parse_recording(*bytes, world_events(), error);
     if (!recording_) return "vqz: " + file_ + ": " + error;
     if (recording_->game_version != kGameVersion) {
       return "vqz: " + file_ + ": recorded by vqz " + recording_->game_version + ", this is vqz " +
              std::string(kGameVersion);
     }
-    seed_ = recording_->seed;
     return std::nullopt;
   }
-  seed_ = start_seed();
   if (mode_ == Mode::kRecord) {
     out_ = create_file(file_);
     if (!out_) return "vqz: " + file_ + ": cannot be written";
@@ -159,15 +148,21 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
   return std::nullopt;
 }
 
-std::unique_ptr<Console> RecordedRun::wrap(std::unique_ptr<Console> real) {
+Played RecordedRun::wrap(std::unique_ptr<Console> console, std::unique_ptr<World> world) {
   switch (mode_) {
-    case Mode::kRecord:
-      return std::make_unique<OwnedRecorder>(std::move(real), out_, seed_);
+    case Mode::kRecord: {
+      std::uint32_t seed = world->seed();
+      auto con =
+          std::make_unique<Owning<RecordingConsole>>(std::move(console), out_, kGameVersion, seed);
+      auto recording = std::make_unique<RecordingWorld>(std::move(world), *con, seed);
+      return {std::move(con), std::move(recording)};
+    }
     case Mode::kReplay:
-      return std::make_unique<OwnedReplayer>(std::move(real), std::move(*recording_),
-                                             ReplayConsole::Options{.speed = speed_});
+      // The real world goes unused: nothing of a replay reaches it.
+      return replayed(std::move(console), std::move(*recording_),
+                      {.speed = speed_, .end_note = std::string(kReplayEndNote)});
     default:
-      return real;
+      return {std::move(console), std::move(world)};
   }
 }
 

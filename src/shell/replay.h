@@ -1,19 +1,25 @@
 // A played game recorded and played again: `vqz --record FILE` plays as
 // usual and writes FILE as it goes (console/record/recording.h says what it
-// holds); `vqz --replay FILE [--speed N]` shows that game again. A replay
-// writes no save file, reaches no network and opens no web page: its saves
-// go nowhere, and its version check takes the recorded answer.
+// holds); `vqz --replay FILE [--speed N]` shows that game again. The console
+// and the world are wrapped together, here: the recording holds what the
+// console's input calls answered and what the world answered (whether a save
+// was written, whether the page opened, the version answer). A replay writes
+// nothing at all: no save, no version file, no page opened, no download; the
+// world's answers come from the recording.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/record/record_console.h"
 #include "console/record/recording.h"
+#include "game/world.h"
 #include "shell/args.h"
 
 namespace vqz {
@@ -21,13 +27,30 @@ namespace vqz {
 // A file larger than this is no recording of a game a player played.
 inline constexpr std::size_t kRecordingLimit = 256u << 20;
 
+// The world's events in a recording: "answer TEXT", "save 0|1", "page 0|1".
+// Format 1 had no save and page events: its saves and pages replay as done.
+std::span<const OuterKind> world_events();
+
+// The note under the last screen of a replay.
+inline constexpr std::string_view kReplayEndNote = "回放结束,按任意键退出";
+
+// The console and the world a game is played with, the world (which may
+// lean on the console) going first.
+struct Played {
+  std::unique_ptr<Console> console;
+  std::unique_ptr<World> world;
+};
+
+// A replay of `recording` through `real`; its world answers from the
+// recording and touches nothing. The seed is the recording's.
+Played replayed(std::unique_ptr<Console> real, Recording recording, ReplayConsole::Options options);
+
 class RecordedRun {
  public:
   RecordedRun() = default;
   RecordedRun(const RecordedRun&) = delete;
   RecordedRun& operator=(const RecordedRun&) = delete;
-  // Closes the recording and gives the game its own saves, version check
-  // and web page back.
+  // Closes the recording.
   ~RecordedRun();
 
   // Takes --record FILE, --replay FILE and --speed N (0 to 1000, with
@@ -38,13 +61,9 @@ class RecordedRun {
   // names must be this game's (kGameVersion).
   std::optional<std::string> start(const Args& args);
 
-  // The seed the game plays with.
-  std::uint32_t seed() const { return seed_; }
-
-  // The console the game plays on: `real` itself, or wrapped in the console
-  // that records or replays; the save file, the version check and the web
-  // page then follow suit.
-  std::unique_ptr<Console> wrap(std::unique_ptr<Console> real);
+  // The console and world the game plays with: `console` and `world`
+  // themselves, or both wrapped in those that record or replay. Once.
+  Played wrap(std::unique_ptr<Console> console, std::unique_ptr<World> world);
 
   // What to say once the game has ended and the console is restored; empty
   // when all went well.
@@ -55,7 +74,6 @@ class RecordedRun {
   Mode mode_ = Mode::kPlay;
   std::string file_;
   int speed_ = 1;
-  std::uint32_t seed_ = 0;
   std::optional<Recording> recording_;
   std::FILE* out_ = nullptr;
 };

@@ -14,10 +14,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "game/files.h"
 #include "game/savecode.h"
+#include "game/world.h"
 #include "screens/notice.h"
 #include "shell/menu.h"
 #include "support.h"
@@ -293,6 +295,28 @@ TEST_F(SystemHelpers, DownloadWaitsForCurlAndReapsIt) {
   EXPECT_TRUE(no_child_left());
 }
 
+TEST_F(SystemHelpers, VersionAnswerIsTheFirstLineOfTheDownloadedFile) {
+  // The real world downloads into ./data.txt, as the game always did, and
+  // answers with its first line.
+  struct Case {
+    std::string printed;  // by the fake curl, printf's format
+    std::string file;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"3", "3", "3"},      {"3\\r\\nmore", "3\r\nmore", "3\r"},
+      {"3\\n", "3\n", "3"}, {"\\n3", "\n3", ""},
+      {"", "", ""},
+  };
+  std::unique_ptr<World> real = make_world();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fake_program("curl", "printf '" + c.printed + "'\n");
+    EXPECT_EQ(real->version_answer("https://example.org/vqz/data.txt", [] {}), c.answer);
+    EXPECT_EQ(file_bytes("data.txt"), c.file);
+  }
+}
+
 TEST_F(SystemHelpers, DownloadWithoutCurlLeavesAnEmptyFile) {
   write_file("data.txt", "3\n");
   download("https://example.org/vqz/data.txt", "data.txt", [] {});  // no curl on PATH
@@ -375,20 +399,21 @@ TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
       {"no opener at all", nullptr},
   };
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
+  std::unique_ptr<World> real = make_world();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove("bin/" + std::string(kOpener));
     if (c.script) fake_program(kOpener, c.script);
     ScriptedConsole game;
     game.press({"G", "X"});
-    menu_pass(game);
+    menu_pass(game, *real);
     EXPECT_TRUE(game.screen().ends_with(
         "当前版本:v1.0.0-pre2 \n无法打开浏览器,请访问:https://example.org/game/vqz/down.html\n"))
         << game.screen();
     EXPECT_EQ(testing::color_on_screen(game, "无法打开浏览器"), kGrey);
     EXPECT_EQ(game.sleeps().back(), 1000);
     EXPECT_EQ(game.color(), kPlain);
-    menu_pass(game);  // X: the menu again, without the line
+    menu_pass(game, *real);  // X: the menu again, without the line
     EXPECT_TRUE(game.screen().ends_with("当前版本:v1.0.0-pre2 \n")) << game.screen();
   }
   testing::set_env("VQZ_ENDPOINT", nullptr);

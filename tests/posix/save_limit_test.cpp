@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "game/savecode.h"
+#include "game/world.h"
 #include "levels/case1.h"
 #include "shell/menu.h"
 #include "support.h"
@@ -17,6 +19,9 @@ namespace {
 
 class SaveLimit : public testing::GameTest {
  protected:
+  // The real world: its save meets the limit.
+  std::unique_ptr<World> real_ = make_world();
+
   // Runs `play` in a child under a limit of 2 bytes; what it returns is
   // handed back, and a child ended by a signal fails the test.
   template <typename Play>
@@ -63,9 +68,9 @@ TEST_F(SaveLimit, KeyZeroShowsTheFailedSaveAndTheMenuGoesOn) {
   std::string seen = under_limit([this] {
     coin = 60;
     con.press({"0", "X"});
-    menu_pass(con);
+    menu_pass(con, *real_);
     std::string after_save = con.screen();
-    menu_pass(con);  // the next pass: the menu again, waiting for X
+    menu_pass(con, *real_);  // the next pass: the menu again, waiting for X
     return after_save.substr(after_save.rfind("./file")) + save_folder() + "|" +
            std::to_string(con.waits_left());
   });
@@ -82,9 +87,9 @@ TEST_F(SaveLimit, AFirstWinSavesSilentlyAndTheGameGoesOn) {
     for (char key : std::string_view("SSSDDDDDSDDSSAAASAAAASAAAA")) keys.emplace_back(1, key);
     keys.insert(keys.end(), {" ", "X"});
     con.press(keys);
-    case1(con);
+    case1(con, *real_);
     std::string won = con.screen();
-    menu_pass(con);
+    menu_pass(con, *real_);
     return won.substr(won.rfind('\n', won.size() - 2) + 1) + save_folder() + "|" +
            std::to_string(cs[1]) + "|" + std::to_string(con.waits_left());
   });

@@ -37,13 +37,12 @@ void RecordingConsole::note(RecordedEvent event) {
       std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
 }
 
-void RecordingConsole::note_answer(std::string_view text) {
-  note(event_at(since_start(), Kind::kAnswer, 0, false, text));
+void RecordingConsole::note_outer(const OuterKind& kind, bool flag, std::string_view text) {
+  RecordedEvent event = event_at(since_start(), Kind::kOuter, kind.text ? 0 : flag, false,
+                                 kind.text ? text : std::string_view());
+  event.outer = &kind;
+  note(std::move(event));
 }
-
-void RecordingConsole::note_save(bool done) { note(event_at(since_start(), Kind::kSave, done)); }
-
-void RecordingConsole::note_page(bool done) { note(event_at(since_start(), Kind::kPage, done)); }
 
 void RecordingConsole::wait_key() {
   real_.wait_key();
@@ -102,12 +101,12 @@ void ReplayConsole::diverge(const std::string& what) {
   throw ProgramExit{2};
 }
 
-const RecordedEvent& ReplayConsole::take(Kind kind) {
+const RecordedEvent& ReplayConsole::take(Kind kind, const OuterKind* outer) {
   if (next_ == recording_.events.size()) {
     if (options_.hold_at_end) {
       real_.end_line();
       real_.set_color(kGrey);
-      real_.write("回放结束,按任意键退出");
+      real_.write(options_.end_note);
       real_.set_color(kPlain);
       real_.drop_pending_keys();
       try {
@@ -121,10 +120,10 @@ const RecordedEvent& ReplayConsole::take(Kind kind) {
     throw ProgramExit{0};
   }
   const RecordedEvent& event = recording_.events[next_];
-  if (event.kind != kind) {
-    diverge("the game asked for " + std::string(event_name(kind)) + " where line " +
+  if (event.kind != kind || event.outer != outer) {
+    diverge("the game asked for " + std::string(event_name(kind, outer)) + " where line " +
             std::to_string(recording_.line_numbers[next_]) + " of the recording holds " +
-            std::string(event_name(event.kind)));
+            std::string(event_name(event.kind, event.outer)));
   }
   ++next_;
   pace(event.at);
@@ -161,21 +160,11 @@ void ReplayConsole::watch_player() {
   real_.drop_pending_keys();
 }
 
-const RecordedEvent& ReplayConsole::take_after_waits(Kind kind, const std::function<void()>& wait) {
-  while (next_ < recording_.events.size() && recording_.events[next_].kind != kind) wait();
-  return take(kind);
-}
-
-std::string ReplayConsole::take_answer(const std::function<void()>& wait) {
-  return take_after_waits(Kind::kAnswer, wait).text;
-}
-
-// Format 1 recorded neither: its saves and pages are done, as that replay
-// had them.
-bool ReplayConsole::take_save() { return recording_.format < 2 || take(Kind::kSave).value != 0; }
-
-bool ReplayConsole::take_page(const std::function<void()>& wait) {
-  return recording_.format < 2 || take_after_waits(Kind::kPage, wait).value != 0;
+const RecordedEvent& ReplayConsole::take_outer(const OuterKind& kind,
+                                               const std::function<void()>& wait) {
+  while (wait && next_ < recording_.events.size() && recording_.events[next_].outer != &kind)
+    wait();
+  return take(Kind::kOuter, &kind);
 }
 
 void ReplayConsole::wait_key() {

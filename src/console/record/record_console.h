@@ -2,7 +2,9 @@
 // and knowing nothing of the game. RecordingConsole passes every call on and
 // writes what the input calls answered to a recording (recording.h);
 // ReplayConsole draws through the backend but answers the input calls from a
-// recording, at its pace or faster.
+// recording, at its pace or faster. What the program around the console
+// takes from elsewhere goes into the same recording as outer events
+// (note_outer, take_outer), in their place among the console's.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +42,8 @@ class RecordingConsole : public WrappedConsole {
   RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
                    std::uint32_t seed);
 
-  // The version check's answer, as the game takes it.
-  void note_answer(std::string_view text);
-  // Whether a save was written, and whether the web page was opened.
-  void note_save(bool done);
-  void note_page(bool done);
+  // An outer event of `kind`, now: its flag, or its text for a kind with one.
+  void note_outer(const OuterKind& kind, bool flag, std::string_view text = {});
 
   void wait_key() override;
   bool key_down(int vk) override;
@@ -72,10 +71,11 @@ class ReplayConsole : public WrappedConsole {
     // 1 plays at the recorded pace, N N times as fast, 0 as fast as it can
     // (waits and sleeps skipped).
     int speed = 1;
-    // At the end of the recording, a note under the last screen and a key
-    // wait before the replay ends (ProgramExit 0, however the wait ends), so
-    // the player sees it.
+    // At the end of the recording, `end_note` under the last screen and a
+    // key wait before the replay ends (ProgramExit 0, however the wait
+    // ends), so the player sees it.
     bool hold_at_end = true;
+    std::string end_note;
   };
 
   // Plays `recording` to the game through `real`. The player's keys do
@@ -83,15 +83,15 @@ class ReplayConsole : public WrappedConsole {
   // backend's way out).
   ReplayConsole(Console& real, Recording recording, Options options);
 
-  // The version check's answer from the recording. The recorded waits for
-  // the download are played first: `wait` is called until the answer comes.
-  std::string take_answer(const std::function<void()>& wait);
-  // Whether the save was written when the game was recorded (nothing is
-  // written now).
-  bool take_save();
-  // Whether the web page was opened when the game was recorded (nothing is
-  // opened now), the recorded waits for the opener played first.
-  bool take_page(const std::function<void()>& wait);
+  // The next outer event, of `kind` (one of the recording's table). With a
+  // `wait`, the recorded events before it are played first, `wait` called
+  // for each (the waits the program made while it waited for the event);
+  // those must be what `wait` asks of the console. Without, it must come
+  // next. Ends the replay as the console's calls
+  // do where the recording ends or holds something else.
+  const RecordedEvent& take_outer(const OuterKind& kind, const std::function<void()>& wait);
+  // The format the recording was written in.
+  int format() const { return recording_.format; }
 
   void wait_key() override;
   bool key_down(int vk) override;
@@ -104,14 +104,11 @@ class ReplayConsole : public WrappedConsole {
   void message_box(std::string_view title, std::string_view text) override;
 
  private:
-  // The next event, which must be of `kind`; played once its time has come.
-  // Ends the replay at the recording's end or where the game asks for
-  // something else than the recording holds.
-  const RecordedEvent& take(RecordedEvent::Kind kind);
-  // The same, after `wait` has been called for each event before it (the
-  // waits a download or an opener made while the game was recorded).
-  const RecordedEvent& take_after_waits(RecordedEvent::Kind kind,
-                                        const std::function<void()>& wait);
+  // The next event, which must be of `kind` (and `outer`, for an outer
+  // event); played once its time has come. Ends the replay at the
+  // recording's end or where the game asks for something else than the
+  // recording holds.
+  const RecordedEvent& take(RecordedEvent::Kind kind, const OuterKind* outer = nullptr);
   void pace(std::int64_t at);
   void watch_player();
   [[noreturn]] void diverge(const std::string& what);

@@ -14,7 +14,7 @@ struct KindName {
   std::string_view word;  // in the file
   std::string_view name;  // in messages
 };
-constexpr std::array<KindName, 10> kKinds = {{
+constexpr std::array<KindName, 7> kKinds = {{
     {RecordedEvent::Kind::kWait, "wait", "a key wait"},
     {RecordedEvent::Kind::kKey, "key", "a key poll"},
     {RecordedEvent::Kind::kNow, "now", "a clock reading"},
@@ -22,9 +22,6 @@ constexpr std::array<KindName, 10> kKinds = {{
     {RecordedEvent::Kind::kLine, "line", "a typed line"},
     {RecordedEvent::Kind::kEof, "eof", "the end of input"},
     {RecordedEvent::Kind::kBox, "box", "a message box"},
-    {RecordedEvent::Kind::kAnswer, "answer", "the version check"},
-    {RecordedEvent::Kind::kSave, "save", "a save"},
-    {RecordedEvent::Kind::kPage, "page", "the web page"},
 }};
 
 const KindName& kind_of(RecordedEvent::Kind kind) {
@@ -98,7 +95,8 @@ std::string_view word(std::string_view& rest) {
 }
 
 // One event line; its fault in `error` otherwise.
-std::optional<RecordedEvent> event_of(std::string_view line, std::string& error) {
+std::optional<RecordedEvent> event_of(std::string_view line, std::span<const OuterKind> outer,
+                                      std::string& error) {
   RecordedEvent event;
   std::string_view rest = line;
   std::optional<std::int64_t> at = number<std::int64_t>(word(rest), INT64_MAX);
@@ -112,11 +110,15 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::string& error)
   for (const KindName& k : kKinds) {
     if (k.word == kind) found = &k;
   }
-  if (!found) {
+  for (const OuterKind& k : outer) {
+    if (!found && k.word == kind) event.outer = &k;
+  }
+  if (!found && !event.outer) {
     error = "unknown event '" + escaped(kind.substr(0, 20)) + "'";
     return std::nullopt;
   }
-  event.kind = found->kind;
+  event.kind = found ? found->kind : RecordedEvent::Kind::kOuter;
+  std::string_view word_in_file = found ? found->word : event.outer->word;
   bool sound = true;
   switch (event.kind) {
     case RecordedEvent::Kind::kKey: {
@@ -133,15 +135,15 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::string& error)
       event.value = deadline.value_or(0);
       break;
     }
-    case RecordedEvent::Kind::kSave:
-    case RecordedEvent::Kind::kPage: {
-      std::optional<int> done = number<int>(word(rest), 1);
-      sound = done && rest.empty();
-      event.value = done.value_or(0);
-      break;
-    }
-    case RecordedEvent::Kind::kLine:
-    case RecordedEvent::Kind::kAnswer: {
+    case RecordedEvent::Kind::kOuter:
+      if (!event.outer->text) {
+        std::optional<int> flag = number<int>(word(rest), 1);
+        sound = flag && rest.empty();
+        event.value = flag.value_or(0);
+        break;
+      }
+      [[fallthrough]];
+    case RecordedEvent::Kind::kLine: {
       std::optional<std::string> text = unescaped(rest);
       sound = text.has_value();
       event.text = text.value_or("");
@@ -151,7 +153,7 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::string& error)
       sound = rest.empty();
   }
   if (!sound) {
-    error = "damaged '" + std::string(found->word) + "' event";
+    error = "damaged '" + std::string(word_in_file) + "' event";
     return std::nullopt;
   }
   return event;
@@ -165,18 +167,20 @@ std::string recording_header(std::string_view game_version, std::uint32_t seed) 
 }
 
 std::string recording_line(const RecordedEvent& event) {
-  std::string line = std::to_string(event.at) + " " + std::string(kind_of(event.kind).word);
+  const bool outer = event.kind == RecordedEvent::Kind::kOuter;
+  std::string line = std::to_string(event.at) + " " +
+                     std::string(outer ? event.outer->word : kind_of(event.kind).word);
   switch (event.kind) {
     case RecordedEvent::Kind::kKey:
       line += " " + std::to_string(event.value) + (event.down ? " 1" : " 0");
       break;
     case RecordedEvent::Kind::kSleep:
-    case RecordedEvent::Kind::kSave:
-    case RecordedEvent::Kind::kPage:
       line += " " + std::to_string(event.value);
       break;
+    case RecordedEvent::Kind::kOuter:
+      line += " " + (event.outer->text ? escaped(event.text) : std::to_string(event.value));
+      break;
     case RecordedEvent::Kind::kLine:
-    case RecordedEvent::Kind::kAnswer:
       line += " " + escaped(event.text);
       break;
     default:
@@ -185,9 +189,12 @@ std::string recording_line(const RecordedEvent& event) {
   return line + "\n";
 }
 
-std::string_view event_name(RecordedEvent::Kind kind) { return kind_of(kind).name; }
+std::string_view event_name(RecordedEvent::Kind kind, const OuterKind* outer) {
+  return kind == RecordedEvent::Kind::kOuter && outer ? outer->name : kind_of(kind).name;
+}
 
-std::optional<Recording> parse_recording(std::string_view bytes, std::string& error) {
+std::optional<Recording> parse_recording(std::string_view bytes, std::span<const OuterKind> outer,
+                                         std::string& error) {
   Recording recording;
   int number_of_line = 0;
   std::int64_t last_at = 0;
@@ -230,7 +237,7 @@ std::optional<Recording> parse_recording(std::string_view bytes, std::string& er
       recording.seed = *seed;
     } else {
       std::string what;
-      std::optional<RecordedEvent> event = event_of(line, what);
+      std::optional<RecordedEvent> event = event_of(line, outer, what);
       if (!event) return fault(what);
       if (event->at < last_at) return fault("time runs backwards");
       last_at = event->at;

@@ -1,6 +1,7 @@
-// A recorded game: everything the game took from outside, in order, as a
-// text file of one event a line, so that the game can be played again from
-// it (vqz --record FILE, vqz --replay FILE).
+// A recorded game: everything the program took from outside, in order, as a
+// text file of one event a line, so that it can be played again from it. The
+// console's own events are these; the program around the console adds its
+// own kinds (OuterKind), each a word with a flag or a text.
 //
 //   vqz-recording 2 v1.0.0-pre2     format version, game version
 //   seed 1766671200                 the random generator's seed
@@ -11,9 +12,8 @@
 //   T line TEXT                     a typed line (escaped, see below)
 //   T eof                           a line read met the end of input
 //   T box                           a message box was dismissed
-//   T answer TEXT                   the version check's answer (escaped)
-//   T save 0|1                      the save file was written (1) or not (0)
-//   T page 0|1                      the web page was opened (1) or not (0)
+//   T WORD 0|1                      an outer event with a flag
+//   T WORD TEXT                     an outer event with a text (escaped)
 //
 // T is the time in milliseconds since the game started when the event
 // happened, never less than the one before. In TEXT a backslash is written
@@ -23,12 +23,13 @@
 // Windows editor). Each line is written whole and flushed, so a game cut
 // short leaves a file that plays up to where it stopped.
 //
-// Format 1 had no save and page events: a recording of that format is still
-// read, and its saves and pages are taken as they were then, done.
+// The format version is the program's to raise as its outer kinds change;
+// every format from 1 up to kRecordingFormat is read.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,22 @@ namespace vqz {
 
 inline constexpr int kRecordingFormat = 2;
 
+// An event kind of the program around the console: its word in the file, its
+// name in messages ("a save"), and whether it carries a text or a flag.
+struct OuterKind {
+  std::string_view word;
+  std::string_view name;
+  bool text = false;
+};
+
 struct RecordedEvent {
-  enum class Kind { kWait, kKey, kNow, kSleep, kLine, kEof, kBox, kAnswer, kSave, kPage };
+  enum class Kind { kWait, kKey, kNow, kSleep, kLine, kEof, kBox, kOuter };
   std::int64_t at = 0;  // ms since the start
   Kind kind = Kind::kWait;
-  std::int64_t value = 0;  // kKey: the key; kSleep: the deadline; kSave, kPage: 1 done, 0 not
-  bool down = false;       // kKey
-  std::string text;        // kLine, kAnswer
+  std::int64_t value = 0;            // kKey: the key; kSleep: the deadline; kOuter: its flag
+  bool down = false;                 // kKey
+  std::string text;                  // kLine, kOuter with a text
+  const OuterKind* outer = nullptr;  // kOuter: which, in the table it was read with
   bool operator==(const RecordedEvent&) const = default;
 };
 
@@ -61,13 +71,16 @@ std::string recording_header(std::string_view game_version, std::uint32_t seed);
 // One event as its line, with the line end.
 std::string recording_line(const RecordedEvent& event);
 
-// What kind of event a game's call met, for messages: "a key wait", "a typed line"...
-std::string_view event_name(RecordedEvent::Kind kind);
+// What kind of event a call met, for messages: "a key wait", "a typed line",
+// an outer kind's name.
+std::string_view event_name(RecordedEvent::Kind kind, const OuterKind* outer = nullptr);
 
-// Reads a whole recording. On a fault, std::nullopt and `error` says what and
-// where in one line ("line 7: unknown event 'jump'"). A file that ends inside
-// a line is truncated, as is one without its seed. The game version is
-// read, not judged: the caller compares it with its own.
-std::optional<Recording> parse_recording(std::string_view bytes, std::string& error);
+// Reads a whole recording whose outer events are of the kinds `outer` (a
+// table that outlives the recording). On a fault, std::nullopt and `error`
+// says what and where in one line ("line 7: unknown event 'jump'"). A file
+// that ends inside a line is truncated, as is one without its seed. The game
+// version is read, not judged: the caller compares it with its own.
+std::optional<Recording> parse_recording(std::string_view bytes, std::span<const OuterKind> outer,
+                                         std::string& error);
 
 }  // namespace vqz
