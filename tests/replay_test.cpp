@@ -397,6 +397,32 @@ TEST_F(Replay, EndsWithStatus0HoweverItsLastKeyWaitEnds) {
   }
 }
 
+TEST_F(Replay, WithoutKeysToReadEndsAtItsNoteAloneWithStatus0) {
+  // The Windows console with standard input redirected can read no key: the
+  // note ends the replay on its own line, no key wait after it (whose
+  // failure would follow the note on screen).
+  struct NoKeys : ScriptedConsole {
+    bool reads_keys() const override { return false; }
+    void wait_key() override {
+      ADD_FAILURE() << "a key wait with no keys to read";
+      throw ProgramExit{1};
+    }
+  };
+  write_file("short.vqzr", "vqz-recording 2 v1.0.0-pre2\nseed 1\n0 line Q000\n0 line 0\n");
+  RecordedRun run;
+  ASSERT_EQ(start(run, {"--replay", "short.vqzr", "--speed", "0"}), std::nullopt);
+  auto real = std::make_unique<NoKeys>();
+  NoKeys& seen = *real;
+  Played game = run.wrap(std::move(real), std::make_unique<LentWorld>(world));
+  try {
+    run_game(*game.console, *game.world);
+    ADD_FAILURE() << "the replay did not end";
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_TRUE(seen.screen().ends_with("\n\n回放结束,按任意键退出\n")) << seen.screen();
+}
+
 TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
   // Recorded in a real terminal on Linux (tests/e2e/replay_tmux.sh): the
   // login, stories off, level 1 won by the kick, the main menu, Ctrl+C.

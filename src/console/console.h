@@ -122,6 +122,11 @@ class Console {
   // count for its polls only while still held.
   virtual void wait_key() = 0;
 
+  // Whether a key wait can wait for the player: false where no keyboard can
+  // be read (the Windows console with standard input redirected), where
+  // wait_key ends the game at once.
+  virtual bool reads_keys() const { return true; }
+
   // Whether key `vk` counts as down now: the set of the last wait_key, and
   // also the keys pressed since it and held now (a story's Ctrl+Z poll, a
   // poll after a sleep); a key let go since is up, as GetAsyncKeyState has

@@ -287,6 +287,7 @@ TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
                 FakeWin32::key_event('E', true)};
   win.later = {{100, FakeWin32::key_event('X', true)}};
   std::unique_ptr<Console> con = make_win32_console(win);
+  EXPECT_TRUE(con->reads_keys());
   con->write("menu");
   con->wait_key();
   EXPECT_EQ(win.later.size(), 1u);  // X is left for the next wait
@@ -460,6 +461,7 @@ TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
   win.in_is_console = false;
   win.out_is_console = false;
   std::unique_ptr<Console> con = make_win32_console(win);
+  EXPECT_FALSE(con->reads_keys());  // said before the wait, so a replay can skip it
   try {
     con->wait_key();
     FAIL() << "wait_key returned";

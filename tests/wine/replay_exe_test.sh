@@ -42,13 +42,17 @@ check "recording: starts with the header" \
   bash -c 'head -c 28 "$1" | grep -qx "vqz-recording 2 v1.0.0-pre2"' _ "$work/录像.vqzr"
 
 # Replay: the login typed, the menu shown, then the closing note; no key
-# can end its wait, and that is the replay's normal end.
+# can be read, so the replay ends there, with status 0.
 printf 'vqz-recording 2 v1.0.0-pre2\nseed 1\n0 line Q000\n0 line 0\n' >"$work/回放.vqzr"
 (cd "$work" && timeout 30 "$wine" "$exe" --replay 回放.vqzr --speed 0 </dev/null >"$work/out2" 2>"$work/err2")
 status=$?
 check "replay: exit status $status is 0" test "$status" -eq 0
 check "replay: the menu shown" shows out2 "当前版本:v1.0.0-pre2"
 check "replay: the closing note shown" shows out2 "回放结束,按任意键退出"
+# The note alone on the last line: no key wait after it whose failure
+# would be glued to it.
+check "replay: the closing note is the last line, alone" \
+  bash -c '[[ "$(tail -n 1 "$1" | tr -d "\r")" == "$2" ]]' _ "$work/out2" "$(gbk "回放结束,按任意键退出")"
 check "replay: nothing on standard error" test ! -s "$work/err2"
 check "replay: no save file written" test ! -e "$work/file/userdata.txt"
 

@@ -108,13 +108,19 @@ const RecordedEvent& ReplayConsole::take(Kind kind, const OuterKind* outer) {
       real_.set_color(kGrey);
       real_.write(options_.end_note);
       real_.set_color(kPlain);
+      if (!real_.reads_keys()) {
+        // Nothing to wait for: the wait would only end the game with a
+        // failure the replay does not have.
+        real_.end_line();
+        real_.flush();
+        throw ProgramExit{0};
+      }
       real_.drop_pending_keys();
       try {
         real_.wait_key();
       } catch (const ProgramExit&) {
-        // The wait ended without a key (standard input at its end, no
-        // console to read keys from) or by Ctrl+C: the replay is over
-        // either way, and it played to its end.
+        // The wait ended without a key (standard input at its end) or by
+        // Ctrl+C: the replay is over either way, and it played to its end.
       }
     }
     throw ProgramExit{0};

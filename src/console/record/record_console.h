@@ -29,6 +29,7 @@ class WrappedConsole : public Console, public ConsoleWindow {
   void end_line() override { real_.end_line(); }
   void flush() override { real_.flush(); }
   void drop_pending_keys() override { real_.drop_pending_keys(); }
+  bool reads_keys() const override { return real_.reads_keys(); }
   ConsoleWindow& window() override { return *this; }
 
  protected:
@@ -73,7 +74,8 @@ class ReplayConsole : public WrappedConsole {
     int speed = 1;
     // At the end of the recording, `end_note` under the last screen and a
     // key wait before the replay ends (ProgramExit 0, however the wait
-    // ends), so the player sees it.
+    // ends), so the player sees it; where no key can be read, the note
+    // alone, with its line end.
     bool hold_at_end = true;
     std::string end_note;
   };

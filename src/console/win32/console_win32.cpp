@@ -87,6 +87,8 @@ class Win32Console final : public Console, public ConsoleWindow {
   void end_line() override { output_->end_line(); }
   void flush() override { output_->flush(); }
 
+  bool reads_keys() const override { return in_is_console_; }
+
   void wait_key() override {
     flush();
     if (!in_is_console_) {
