@@ -149,9 +149,10 @@ Environment
                                releases (default 30)
   VQZ_SEED=N                   fixes the random numbers of level 3
   VQZ_ENDPOINT=https://...     the game's web site (version check, key G)
-  VQZ_COLORS=terminal|classic  the terminal's own sixteen colours, or the
-                               classic console's (the default where the
-                               terminal has 24-bit colour)
+  VQZ_COLORS=terminal|256|classic
+                               the terminal's own sixteen colours, or the
+                               classic console's in 256 colours or in 24
+                               bits (the default: the most the terminal has)
 )";
 #endif
 

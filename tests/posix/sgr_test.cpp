@@ -92,22 +92,64 @@ TEST(Sgr, AChangeSendsWhatChanges) {
   }
 }
 
+TEST(Sgr, AttributesAsTheNearestOfTheFixed256Colours) {
+  struct Case {
+    int attr;
+    const char* want;
+  };
+  // The cube's levels are 0, 95, 135, 175, 215, 255; the grey ramp's 8 to 238.
+  const Case cases[] = {
+      {kPlain, "\x1b[0;38;5;250;48;5;16m"},  // 192 grey: the ramp's 188, not the cube's 175
+      {kGreen, "\x1b[0;38;5;28;48;5;16m"},   // 0, 128, 0: the cube's 0, 135, 0
+      {kBrightGreen, "\x1b[0;38;5;46;48;5;16m"},
+      {kGrey, "\x1b[0;38;5;244;48;5;16m"},  // 128 grey: the ramp's own
+      {kBlue, "\x1b[0;38;5;18;48;5;16m"},
+      {kBrightBlue, "\x1b[0;38;5;21;48;5;16m"},
+      {kCyan, "\x1b[0;38;5;30;48;5;16m"},
+      {kBrightCyan, "\x1b[0;38;5;51;48;5;16m"},
+      {kRed, "\x1b[0;38;5;88;48;5;16m"},
+      {kBrightRed, "\x1b[0;38;5;196;48;5;16m"},
+      {kMagenta, "\x1b[0;38;5;90;48;5;16m"},
+      {kBrightMagenta, "\x1b[0;38;5;201;48;5;16m"},
+      {kYellow, "\x1b[0;38;5;100;48;5;16m"},
+      {kBrightYellow, "\x1b[0;38;5;226;48;5;16m"},
+      {kBrightWhite, "\x1b[0;38;5;231;48;5;16m"},
+      {0x4f, "\x1b[0;38;5;231;48;5;88m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgr(c.attr, Palette::kClassic256), c.want) << c.attr;
+}
+
 TEST(Sgr, ThePaletteTheEnvironmentAsksFor) {
   struct Case {
     const char* colorterm;
+    const char* term;
     const char* colors;
-    Palette want;
+    PaletteChoice want;
   };
   const Case cases[] = {
-      {"truecolor", nullptr, Palette::kClassic},     {"24bit", nullptr, Palette::kClassic},
-      {nullptr, nullptr, Palette::kTerminal},        {"yes", nullptr, Palette::kTerminal},
-      {"truecolor", "terminal", Palette::kTerminal}, {nullptr, "classic", Palette::kClassic},
-      {"truecolor", "pink", Palette::kClassic},  // a bad value: as unset
-      {nullptr, "pink", Palette::kTerminal},
+      {"truecolor", "xterm-256color", nullptr, {Palette::kClassic, false}},
+      {"24bit", "linux", nullptr, {Palette::kClassic, false}},
+      {nullptr, nullptr, nullptr, {Palette::kTerminal, true}},
+      {"yes", "linux", nullptr, {Palette::kTerminal, true}},
+      {"rxvt-xpm", "rxvt-unicode-256color", nullptr, {Palette::kClassic256, true}},
+      {nullptr, "st-256color", nullptr, {Palette::kClassic256, true}},
+      {nullptr, "xterm", nullptr, {Palette::kClassic256, true}},  // the xterm family
+      {nullptr, "xterm-kitty", nullptr, {Palette::kClassic256, true}},
+      {nullptr, "xterm-16color", nullptr, {Palette::kTerminal, true}},  // says fewer
+      {nullptr, "xterm-color", nullptr, {Palette::kTerminal, true}},
+      {nullptr, "screen", nullptr, {Palette::kTerminal, true}},
+      {nullptr, "256color", nullptr, {Palette::kTerminal, true}},
+      {"truecolor", "xterm", "terminal", {Palette::kTerminal, false}},
+      {nullptr, "linux", "classic", {Palette::kClassic, false}},
+      {"truecolor", "xterm", "256", {Palette::kClassic256, false}},
+      {nullptr, "linux", "256", {Palette::kClassic256, false}},
+      {"truecolor", nullptr, "pink", {Palette::kClassic, false}},  // a bad value: as unset
+      {nullptr, "xterm-256color", "pink", {Palette::kClassic256, true}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(palette_from_env(c.colorterm, c.colors), c.want)
-        << (c.colorterm ? c.colorterm : "-") << " " << (c.colors ? c.colors : "-");
+    PaletteChoice got = palette_from_env(c.colorterm, c.term, c.colors);
+    EXPECT_EQ(got, c.want) << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-")
+                           << " " << (c.colors ? c.colors : "-");
   }
 }
 

@@ -275,7 +275,10 @@ std::unique_ptr<Console> make_terminal_console() {
   setup.gbk = locale_wants_gbk();
   setup.keys = keys_from_env();
   setup.settle_ms = KeyModel::settle_ms(std::getenv("VQZ_SETTLE_MS"));
-  setup.palette = palette_from_env(std::getenv("COLORTERM"), std::getenv("VQZ_COLORS"));
+  PaletteChoice colours =
+      palette_from_env(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("VQZ_COLORS"));
+  setup.palette = colours.palette;
+  setup.ask_colours = colours.ask;
   return make_terminal_console(setup);
 }
 

@@ -22,9 +22,11 @@ struct TerminalSetup {
   bool gbk = false;  // the player's encoding is GBK
   // The kitty keyboard protocol: asked for, or (VQZ_KEYS) forced off or on.
   enum class Keys { kAuto, kLegacy, kKitty } keys = Keys::kAuto;
-  // How the sixteen colours are sent (COLORTERM and VQZ_COLORS for the
-  // game's own).
+  // How the sixteen colours are sent (COLORTERM, TERM and VQZ_COLORS for the
+  // game's own), and whether a terminal that answers it shows 24-bit colour
+  // gets them in 24 bits (palette_from_env).
   Palette palette = Palette::kTerminal;
+  bool ask_colours = false;
   int reply_timeout_ms = kReplyTimeoutMs;
   // Where releases are not reported: how long after the press that ends a
   // key wait other presses still join it (VQZ_SETTLE_MS for the game's own).
@@ -34,7 +36,7 @@ struct TerminalSetup {
 std::unique_ptr<Console> make_terminal_console(const TerminalSetup& setup);
 
 // The game's own: the controlling terminal and standard input and output, set
-// up as the environment asks (VQZ_KEYS, VQZ_SETTLE_MS, COLORTERM and
+// up as the environment asks (VQZ_KEYS, VQZ_SETTLE_MS, COLORTERM, TERM and
 // VQZ_COLORS, the locale). Ends the
 // program with a one-line reason when the output is no terminal that can show
 // the game.

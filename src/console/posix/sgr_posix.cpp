@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -17,6 +18,29 @@ constexpr unsigned kClassicRgb[16] = {
 
 // ANSI numbers the colour bits the other way round: red 1, green 2, blue 4.
 int ansi(int bits) { return ((bits & 4) >> 2) | (bits & 2) | ((bits & 1) << 2); }
+
+// The colour of the 256-colour terminal's fixed cube (16 to 231: six levels
+// a part) or grey ramp (232 to 255) nearest to `colour`.
+int nearest_of_256(unsigned colour) {
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int part[3] = {static_cast<int>(colour >> 16), static_cast<int>((colour >> 8) & 0xff),
+                       static_cast<int>(colour & 0xff)};
+  auto distance = [&](int r, int g, int b) {
+    return (r - part[0]) * (r - part[0]) + (g - part[1]) * (g - part[1]) +
+           (b - part[2]) * (b - part[2]);
+  };
+  int best = 16, best_distance = 1 << 30;
+  for (int i = 0; i < 216; ++i) {
+    int d = distance(kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
+    if (d < best_distance) best = 16 + i, best_distance = d;
+  }
+  for (int i = 0; i < 24; ++i) {
+    int grey = 8 + 10 * i;
+    if (distance(grey, grey, grey) < best_distance)
+      best = 232 + i, best_distance = distance(grey, grey, grey);
+  }
+  return best;
+}
 
 std::string rgb(int select, unsigned colour) {
   return std::to_string(select) + ";2;" + std::to_string(colour >> 16) + ";" +
@@ -35,9 +59,13 @@ Codes make_codes(Palette palette) {
     auto a = static_cast<std::size_t>(attr);
     int fg = attr & 15;
     int bg = (attr >> 4) & 15;
-    if (palette == Palette::kClassic) {
-      c.letters[a] = rgb(38, kClassicRgb[fg]);
-      c.fill[a] = rgb(48, kClassicRgb[bg]);
+    if (palette != Palette::kTerminal) {
+      c.letters[a] = palette == Palette::kClassic
+                         ? rgb(38, kClassicRgb[fg])
+                         : "38;5;" + std::to_string(nearest_of_256(kClassicRgb[fg]));
+      c.fill[a] = palette == Palette::kClassic
+                      ? rgb(48, kClassicRgb[bg])
+                      : "48;5;" + std::to_string(nearest_of_256(kClassicRgb[bg]));
       c.full[a] = "\x1b[0;" + c.letters[a] + ";" + c.fill[a] + "m";
       continue;
     }
@@ -53,7 +81,10 @@ Codes make_codes(Palette palette) {
 const Codes& codes(Palette palette) {
   static const Codes terminal = make_codes(Palette::kTerminal);
   static const Codes classic = make_codes(Palette::kClassic);
-  return palette == Palette::kClassic ? classic : terminal;
+  static const Codes classic256 = make_codes(Palette::kClassic256);
+  return palette == Palette::kClassic      ? classic
+         : palette == Palette::kClassic256 ? classic256
+                                           : terminal;
 }
 
 // The shorter way from `from` (-1: not known) to `to`: the whole sequence,
@@ -101,12 +132,21 @@ std::size_t sgr_change_size(int from, int to, Palette palette) {
   return change_of(codes(palette), from, static_cast<std::size_t>(to & 0xff)).size;
 }
 
-Palette palette_from_env(const char* colorterm, const char* colors) {
-  if (colors && std::strcmp(colors, "classic") == 0) return Palette::kClassic;
-  if (colors && std::strcmp(colors, "terminal") == 0) return Palette::kTerminal;
-  bool deep = colorterm &&
-              (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
-  return deep ? Palette::kClassic : Palette::kTerminal;
+PaletteChoice palette_from_env(const char* colorterm, const char* term, const char* colors) {
+  auto is = [](const char* value, const char* name) {
+    return value && std::strcmp(value, name) == 0;
+  };
+  if (is(colors, "classic")) return {Palette::kClassic, false};
+  if (is(colors, "256")) return {Palette::kClassic256, false};
+  if (is(colors, "terminal")) return {Palette::kTerminal, false};
+  if (is(colorterm, "truecolor") || is(colorterm, "24bit")) return {Palette::kClassic, false};
+  std::string_view name = term ? term : "";
+  // The xterm family has 256 colours, but for the names that say fewer.
+  bool xterm = name == "xterm" || (name.starts_with("xterm-") && !name.ends_with("-color") &&
+                                   !name.ends_with("-16color") && !name.ends_with("-88color") &&
+                                   !name.ends_with("-8color") && !name.ends_with("-mono"));
+  bool many = xterm || name.ends_with("-256color");
+  return {many ? Palette::kClassic256 : Palette::kTerminal, true};
 }
 
 }  // namespace vqz
