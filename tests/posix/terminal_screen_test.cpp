@@ -37,6 +37,7 @@ struct Case {
   Draw before;
   Draw after;
   const char* want;  // the update from `before` to `after`
+  int drawn = 0;     // the columns the terminal draws "·" in; 0: not known
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -166,6 +167,10 @@ const Case kCases[] = {
     // A glyph the terminal may show in one column is put in two erased
     // columns, and the cursor after them.
     {"NarrowInSomeTerminals", dot_gone, dot, "\x1b[4D\x1b[2X·\x1b[5G"},
+    // A terminal that draws it in two columns may keep the old pixels of
+    // the second (xterm -cjk_width): both are erased first, and the
+    // terminal's own cursor is right after them.
+    {"TwoColumnsWhereTheTerminalDrawsTwo", dot_gone, dot, "\x1b[4D\x1b[2X·", 2},
     // Rows gone blank: one erase below, not an erase a row.
     {"ClearedScreen", walls, nothing, "\x1b[H\x1b[J"},
     {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[0mab\x1b[J"},
@@ -180,6 +185,7 @@ TEST_P(TerminalUpdate, SendsOnlyWhatChanged) {
   const Case& c = GetParam();
   ScreenModel model({12, 4});
   TerminalScreen screen(false);
+  screen.set_ambiguous_drawn(c.drawn);
   std::string first;
   c.before(model);
   screen.update(model, first, false);
@@ -238,21 +244,19 @@ TEST(TerminalScreen, TheClassicPaletteSendsTheConsolesColoursOnItsBlack) {
                               "\x1b[38;2;192;192;192;48;2;0;0;0m\x1b[J"));
 }
 
-// A terminal that said how wide it draws "·": the glyph goes out as it is.
-TEST(TerminalScreen, AGlyphOfAmbiguousWidthGoesOutAsItIsWhereItsWidthIsKnown) {
-  for (int cols : {1, 2}) {
-    SCOPED_TRACE(cols);
-    ScreenModel model({12, 4});
-    model.set_ambiguous_width(cols);
-    TerminalScreen screen(false);
-    screen.set_ambiguous_drawn(cols);
-    std::string out;
-    screen.update(model, out, false);
-    dot(model);
-    out.clear();
-    screen.update(model, out, false);
-    EXPECT_EQ(shown(out), shown("新·啾"));
-  }
+// A terminal that said it draws "·" in one column: the glyph goes out as it
+// is, in the one column the model gives it.
+TEST(TerminalScreen, AGlyphOfAmbiguousWidthGoesOutAsItIsWhereItIsDrawnNarrow) {
+  ScreenModel model({12, 4});
+  model.set_ambiguous_width(1);
+  TerminalScreen screen(false);
+  screen.set_ambiguous_drawn(1);
+  std::string out;
+  screen.update(model, out, false);
+  dot(model);
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("新·啾"));
 }
 
 TEST(TerminalScreen, GbkOutputIsConvertedOnce) {

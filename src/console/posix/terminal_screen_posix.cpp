@@ -268,9 +268,12 @@ void TerminalScreen::color(int attr) {
   attr_ = attr;
 }
 
+bool TerminalScreen::erased_first(const Cell& cell) const {
+  return cell.width == 2 && !surely_wide(cell.glyph);
+}
+
 bool TerminalScreen::needs_room(const Cell& cell) const {
-  return cell.width == 2 && !surely_wide(cell.glyph) &&
-         !(ambiguous_drawn_ == 2 && of_ambiguous_width(cell.glyph));
+  return erased_first(cell) && !(ambiguous_drawn_ == 2 && of_ambiguous_width(cell.glyph));
 }
 
 void TerminalScreen::put(const Cell& cell, int col) {
@@ -286,6 +289,9 @@ void TerminalScreen::put(const Cell& cell, int col) {
       frame_ += 'G';
     }
   } else {
+    // A terminal that draws such a glyph in two columns may leave the old
+    // pixels of the second one showing: both go first.
+    if (erased_first(cell)) frame_ += "\x1b[2X";
     append_utf8(frame_, cell.glyph);
   }
   // Past the last column the terminal's cursor waits to wrap; where it
@@ -300,7 +306,7 @@ void TerminalScreen::put(const Cell& cell, int col) {
 int TerminalScreen::glyph_bytes(const Cell& cell) const {
   if (cell.glyph < 0x80) return 1;
   int bytes = gbk_ ? 2 : utf8_length(cell.glyph);
-  return needs_room(cell) ? bytes + 8 : bytes;
+  return needs_room(cell) ? bytes + 8 : erased_first(cell) ? bytes + 4 : bytes;
 }
 
 void TerminalScreen::encode_into(std::string& out) {

@@ -15,6 +15,8 @@
 // Where it is not known how the terminal draws such a glyph, and the model
 // gives it two columns, it is written into two erased columns and the cursor
 // is put after them, so the rest of the row stands where the model has it.
+// Where the terminal draws it in two columns the two are erased all the same
+// (some terminals leave old pixels in the second).
 //
 // Output is UTF-8, or GBK where the player's locale asks for it, converted
 // once an update with a converter opened once. The terminal turns '\n' into
@@ -69,7 +71,11 @@ class TerminalScreen {
   void move_to(int row, int col);
   void put(const Cell& cell, int col);
   void color(int attr);
-  // Whether `cell` is written into two erased columns (see above).
+  // Whether the two columns `cell` takes are erased before it is written:
+  // a glyph of two columns that some terminals draw in one.
+  bool erased_first(const Cell& cell) const;
+  // Whether `cell` is also followed by a move to the column after it (see
+  // above): its width in this terminal is not known.
   bool needs_room(const Cell& cell) const;
   // Bytes `cell` takes in the output encoding.
   int glyph_bytes(const Cell& cell) const;
