@@ -157,6 +157,91 @@ TEST(ScreenModel, RunningTextTooLongShowsItsLastRowsAsAConsoleScrolls) {
   EXPECT_EQ(rows_of(m), (Rows{"0123456789", "b", "c", "d", "按键", ""}));
 }
 
+// A page of nine rows in a window of five, as the announcements draw it: a
+// heading, the text, and a footer of two rows.
+void tall_page(ScreenModel& m) {
+  for (const char* line : {"标题", "1", "2", "3", "4", "5", "6"}) {
+    m.write(line);
+    m.end_line();
+  }
+  m.begin_footer();
+  m.write("<- A");
+  m.end_line();
+  m.write("按键");
+  m.end_line();
+}
+
+TEST(ScreenModel, RunningTextTallerThanTheWindowScrollsBackAndForthUnderItsFooter) {
+  struct Case {
+    const char* name;
+    std::vector<int> scrolls;  // rows back; a window is the three above the footer
+    Rows want;
+    bool moved;  // whether the last scroll moved the text
+  };
+  const Case cases[] = {
+      {"at the end", {}, {"4", "5", "6", "<- A", "按键"}, false},
+      {"back by a row", {1}, {"3", "4", "5", "<- A", "按键"}, true},
+      {"back by a window", {3}, {"1", "2", "3", "<- A", "按键"}, true},
+      {"back as far as the heading", {3, 3}, {"标题", "1", "2", "<- A", "按键"}, true},
+      {"no further than the heading", {4, 1}, {"标题", "1", "2", "<- A", "按键"}, false},
+      {"back by a window, forward by a row", {3, -1}, {"2", "3", "4", "<- A", "按键"}, true},
+      {"no further forward than the end", {1, -3}, {"4", "5", "6", "<- A", "按键"}, true},
+      {"forward at the end", {-1}, {"4", "5", "6", "<- A", "按键"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel m({8, 5});
+    tall_page(m);
+    EXPECT_TRUE(m.scrollable());
+    EXPECT_EQ(m.page_rows(), 3);
+    bool moved = false;
+    for (int rows : c.scrolls) moved = m.scroll_back(rows);
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(rows_of(m), c.want);
+  }
+}
+
+TEST(ScreenModel, WhatIsWrittenShowsAtTheEndAgain) {
+  ScreenModel m({8, 5});
+  tall_page(m);
+  m.scroll_back(2);
+  m.write("x");
+  EXPECT_EQ(rows_of(m), (Rows{"5", "6", "<- A", "按键", "x"}));
+  m.scroll_back(2);
+  m.clear();
+  tall_page(m);
+  EXPECT_EQ(rows_of(m), (Rows{"4", "5", "6", "<- A", "按键"}));
+}
+
+TEST(ScreenModel, TextThatFitsOrAFixedLayoutDoesNotScroll) {
+  ScreenModel m({8, 9});
+  tall_page(m);
+  EXPECT_FALSE(m.scrollable());
+  EXPECT_FALSE(m.scroll_back(1));
+  EXPECT_EQ(rows_of(m)[0], "标题");
+  ScreenModel fixed({8, 5});
+  fixed.set_layout(Layout::kFixed);
+  tall_page(fixed);
+  EXPECT_FALSE(fixed.scrollable());
+  EXPECT_FALSE(fixed.scroll_back(1));
+}
+
+TEST(ScreenModel, WithoutAFooterOrWithOneAsTallAsTheWindowAllRowsScroll) {
+  ScreenModel m({8, 3});
+  for (const char* line : {"a", "b", "c", "d"}) {
+    m.write(line);
+    m.end_line();
+  }
+  EXPECT_EQ(m.page_rows(), 3);
+  m.scroll_back(1);
+  EXPECT_EQ(rows_of(m), (Rows{"a", "b", "c"}));
+  ScreenModel all({8, 2});
+  tall_page(all);
+  EXPECT_EQ(all.page_rows(), 2);
+  all.scroll_back(1);
+  EXPECT_EQ(rows_of(all), (Rows{"6", "<- A"}));
+}
+
 // A fixed layout five lines high whose widest line is 24 columns.
 void fixed_layout(ScreenModel& m) {
   m.set_layout(Layout::kFixed);

@@ -104,7 +104,35 @@ void ScreenModel::clear() {
   for (int i = 0; i < used_; ++i) lines_[static_cast<std::size_t>(i)].clear();
   used_ = 1;
   layout_ = Layout::kText;
+  footer_line_ = -1;
+  scrolled_ = 0;
   laid_out_ = false;
+}
+
+void ScreenModel::begin_footer() {
+  // From the next line on where this one has text already.
+  footer_line_ = current().empty() ? used_ - 1 : used_;
+  laid_out_ = false;
+}
+
+bool ScreenModel::scrollable() const {
+  layout();
+  return layout_ == Layout::kText && !fits_;
+}
+
+int ScreenModel::page_rows() const {
+  layout();
+  const int footer_rows = content_rows_ - footer_row_;
+  // A footer that leaves no row for the text scrolls with it.
+  return footer_rows < window_.rows ? window_.rows - footer_rows : window_.rows;
+}
+
+bool ScreenModel::scroll_back(int rows) {
+  if (!scrollable()) return false;
+  // The window's first row goes as far back as the text's first.
+  const int before = scrolled_;
+  scrolled_ = std::clamp(std::min(scrolled_, top_) + rows, 0, top_);
+  return scrolled_ != before;
 }
 
 void ScreenModel::set_layout(Layout layout) {
@@ -113,6 +141,7 @@ void ScreenModel::set_layout(Layout layout) {
 }
 
 void ScreenModel::write(std::string_view utf8) {
+  scrolled_ = 0;
   // Called for every cell of every frame: the cells go straight in.
   std::vector<Cell>* cells = &current();
   const std::uint8_t attr = attr_;
@@ -147,6 +176,7 @@ void ScreenModel::write(std::string_view utf8) {
 void ScreenModel::end_line() {
   if (static_cast<std::size_t>(used_) == lines_.size()) lines_.emplace_back();
   ++used_;
+  scrolled_ = 0;
   laid_out_ = false;
 }
 
@@ -177,9 +207,11 @@ void ScreenModel::layout() const {
     covered_ = false;
   }
 
+  footer_row_ = -1;
   for (int i = 0; i < used_; ++i) {
     const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
     if (i == used_ - 1) cursor_row_ = static_cast<int>(rows_.size());
+    if (i == footer_line_) footer_row_ = static_cast<int>(rows_.size());
     std::size_t begin = 0;
     do {
       std::size_t end = row_end(cells, begin, window_.cols);
@@ -190,6 +222,8 @@ void ScreenModel::layout() const {
   }
   const int content_rows = static_cast<int>(rows_.size()) - (current().empty() ? 1 : 0);
   fits_ = content_rows <= window_.rows;
+  if (footer_row_ < 0 || footer_row_ > content_rows) footer_row_ = content_rows;
+  content_rows_ = content_rows;
   // Running text too long for the window: its last rows, as a console
   // scrolls.
   if (!fits_) top_ = content_rows - window_.rows;
@@ -238,8 +272,13 @@ void ScreenModel::lay_out_notice() const {
 
 std::span<const Cell> ScreenModel::row(int r) const {
   layout();
-  if (r < 0 || r >= window_.rows || static_cast<std::size_t>(top_ + r) >= rows_.size()) return {};
-  return rows_[static_cast<std::size_t>(top_ + r)];
+  if (r < 0 || r >= window_.rows) return {};
+  int at = top_ + r;
+  // The text from the row scrolled to (as far back as the first, where a
+  // larger window has brought it nearer), the footer below it.
+  if (scrolled_ > 0 && !covered_ && r < page_rows()) at -= std::min(scrolled_, top_);
+  if (static_cast<std::size_t>(at) >= rows_.size()) return {};
+  return rows_[static_cast<std::size_t>(at)];
 }
 
 bool ScreenModel::fits() const {

@@ -9,8 +9,9 @@
 // picture with what the terminal shows and sends only the difference.
 //
 // Text the window cannot hold is shown as the console's Layout asks: running
-// text scrolls (the window shows its last rows), and a fixed layout gives way
-// to a notice of the size it needs, until the window is large enough.
+// text scrolls (the window shows its last rows, and the player may scroll it
+// back, its footer staying in sight), and a fixed layout gives way to a
+// notice of the size it needs, until the window is large enough.
 //
 // Pure: no input, no output, no clock.
 #pragma once
@@ -63,6 +64,23 @@ class ScreenModel {
   // ("·", "×", "“", "—"): 1 or 2 (the default, as in the game's console),
   // for the text written from now on.
   void set_ambiguous_width(int cols) { ambiguous_width_ = cols == 1 ? 1 : 2; }
+
+  // The lines written from now on, up to the next clear, are the screen's
+  // footer (the keys it takes): running text scrolled back keeps them in the
+  // window's last rows.
+  void begin_footer();
+
+  // Running text taller than the window, moved back by `rows` rows towards
+  // its start (forward towards its end with a negative number), as far as
+  // it goes: the footer stays in the window's last rows, the rest of the
+  // window shows the text above it from the row scrolled to. Writing or
+  // clearing brings the window back to the end. False where nothing moved.
+  bool scroll_back(int rows);
+  // Whether the text can be scrolled: running text that does not fit.
+  bool scrollable() const;
+  // The rows a window's worth of scrolling moves: the window's less the
+  // footer's, at least one.
+  int page_rows() const;
 
   // The colour text written now shows in.
   int color() const { return attr_; }
@@ -121,6 +139,8 @@ class ScreenModel {
   // allocates nothing.
   std::vector<std::vector<Cell>> lines_;
   int used_ = 1;
+  int footer_line_ = -1;  // the footer's first line; -1: none
+  int scrolled_ = 0;      // rows scrolled back from the end
 
   mutable bool laid_out_ = false;
   mutable bool fits_ = true;
@@ -130,6 +150,8 @@ class ScreenModel {
   mutable std::vector<std::span<const Cell>> rows_;
   mutable int top_ = 0;
   mutable int cursor_row_ = 0;  // in rows_
+  mutable int footer_row_ = 0;  // in rows_: the footer's first, or the end
+  mutable int content_rows_ = 0;
   mutable std::vector<std::vector<Cell>> notice_;
 };
 
