@@ -11,6 +11,10 @@ constexpr char kEsc = '\x1b';
 // no final byte is noise and is dropped.
 constexpr std::size_t kMaxSequence = 64;
 
+// The longest reply string (DCS) the terminal is asked for; a longer one is
+// noise and is dropped.
+constexpr std::size_t kMaxString = 256;
+
 // Modifier bits of the kitty protocol (its modifier field is 1 + these).
 constexpr int kModCtrl = 4;
 
@@ -268,6 +272,53 @@ void csi_event(std::string_view body, std::vector<KeyEvent>& out) {
   if (vk != 0) key_event(vk, false, mods, kind, out);
 }
 
+// Whether the byte after ESC P starts a reply string, as the terminals'
+// replies do ("1$r", "0$r", ">|", "1+r"); anything else is Alt with P.
+bool starts_reply(char ch) { return (ch >= '0' && ch <= '9') || ch == '>' || ch == '!'; }
+
+// A reply string (between ESC P and ESC \): to DECRQSS for SGR, "1$r" and
+// the SGR parameters, in which a 24-bit fill is 48;2;r;g;b, 48:2:r:g:b or
+// 48:2::r:g:b (with the colour space left empty).
+void string_event(std::string_view body, std::vector<KeyEvent>& out) {
+  bool valid = body.starts_with("1$r") && body.ends_with('m');
+  if (!valid && !body.starts_with("0$r")) return;
+  KeyEvent e{.type = KeyEvent::Type::kSgrReport, .code = -1};
+  if (valid) {
+    auto fields = fields_of(body.substr(3, body.size() - 4));
+    for (std::size_t i = 0; i < fields.size() && e.code < 0; ++i) {
+      const std::vector<int>& f = fields[i];
+      if (f[0] != 48) continue;
+      std::vector<int> rgb;
+      if (f.size() >= 5 && f[1] == 2) {
+        rgb.assign(f.end() - 3, f.end());
+      } else if (f.size() == 1 && i + 4 < fields.size() && fields[i + 1] == std::vector<int>{2}) {
+        for (std::size_t k = i + 2; k <= i + 4; ++k)
+          rgb.push_back(fields[k].size() == 1 ? fields[k][0] : -1);
+      }
+      if (rgb.size() == 3 && rgb[0] >= 0 && rgb[0] < 256 && rgb[1] >= 0 && rgb[1] < 256 &&
+          rgb[2] >= 0 && rgb[2] < 256)
+        e.code = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    }
+  }
+  out.push_back(e);
+}
+
+// How long the reply string at the front of `in` (ESC P ...) is, its
+// terminator ESC \ included; 0 while it is unfinished. What is no string
+// after all is dropped up to the ESC that broke it.
+std::size_t string_length(std::string_view in, std::string_view& body) {
+  for (std::size_t i = 2; i < in.size(); ++i) {
+    if (in[i] == kEsc) {
+      if (i + 1 >= in.size()) return 0;
+      if (in[i + 1] != '\\') return i;
+      body = in.substr(2, i - 2);
+      return i + 2;
+    }
+    if (i >= kMaxString) return i;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& out) const {
@@ -314,6 +365,15 @@ std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& o
     out.push_back(press(vk::kEscape));
     return 1;
   }
+  if (second == 'P') {
+    if (in.size() == 2) return 0;
+    if (starts_reply(in[2])) {
+      std::string_view body;
+      std::size_t used = string_length(in, body);
+      if (!body.empty()) string_event(body, out);
+      return used;
+    }
+  }
   // Alt with a key: the key counts, Alt is ignored.
   std::size_t used = decode_one(in.substr(1), out);
   return used == 0 ? 0 : used + 1;
@@ -354,6 +414,14 @@ std::string typed_text(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     if (bytes[i] != kEsc) {
       text += bytes[i++];
+      continue;
+    }
+    if (i + 2 < bytes.size() && bytes[i + 1] == 'P' && starts_reply(bytes[i + 2])) {
+      // A reply string types nothing, nor does what is left of it.
+      std::string_view body;
+      std::size_t used = string_length(bytes.substr(i), body);
+      if (used == 0) break;
+      i += used;
       continue;
     }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {

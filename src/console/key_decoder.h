@@ -51,6 +51,7 @@ struct KeyEvent {
     kDeviceAttributes,  // reply to CSI c (primary device attributes)
     kModeReport,        // reply to DECRQM: mode `code`, state `value`
     kCursorReport,      // reply to CSI 6n: row `code`, column `value` (not row 1)
+    kSgrReport,         // reply to DECRQSS for SGR: the 24-bit fill in `code`, else -1
   };
   Type type = Type::kPress;
   int vk = 0;             // the key; letters upper-case, digits as digits

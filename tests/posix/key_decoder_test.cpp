@@ -158,9 +158,20 @@ TEST(KeyDecoder, FocusAndReplies) {
   mode.type = Type::kModeReport;
   mode.code = 2026;
   mode.value = 2;
+  auto sgr = [](int fill) { return KeyEvent{.type = Type::kSgrReport, .code = fill}; };
   check({
       {"focus", "\x1b[I\x1b[O", {key(Type::kFocusIn, 0), key(Type::kFocusOut, 0)}},
       {"synchronized output report", "\x1b[?2026;2$y", {mode}},
+      // The colours set, as xterm, kitty and others report them.
+      {"a 24-bit fill, xterm", "\x1bP1$r0;48:2::1:2:3m\x1b\\", {sgr(0x010203)}},
+      {"a 24-bit fill, kitty", "\x1bP1$r48:2:1:2:3m\x1b\\", {sgr(0x010203)}},
+      {"a 24-bit fill in fields of its own", "\x1bP1$r0;48;2;1;2;3m\x1b\\", {sgr(0x010203)}},
+      {"letters in 24 bits are no fill", "\x1bP1$r38:2::1:2:3m\x1b\\", {sgr(-1)}},
+      {"the fill of 256 colours", "\x1bP1$r0;48:5:16m\x1b\\", {sgr(-1)}},
+      {"a request not understood", "\x1bP0$r\x1b\\", {sgr(-1)}},
+      {"another string is no key", "\x1bP>|XTerm(379)\x1b\\", {}},
+      {"a reply, then a key", "\x1bP1$r48:2:1:2:3m\x1b\\z", {sgr(0x010203), down('Z')}},
+      {"Alt+Shift+P is P", "\x1bPz", {down('P'), down('Z')}},
   });
 }
 
@@ -219,6 +230,8 @@ TEST(TypedText, WhatTheKeysOfABurstType) {
        "\x1b[55;5u\x1b[55;3u\x1b[51;2u\x1b[55;1:2u", ""},
       {"replies, cursor keys, Alt+key type nothing", "\x1b[?0u\x1b[?62;c\x1b[A\x1bOA\x1bx5", "5"},
       {"an unfinished sequence types nothing", "9\x1b[5", "9"},
+      {"a reply string types nothing", "\x1bP1$r0;48:2::1:2:3m\x1b\\7", "7"},
+      {"nor an unfinished one", "3\x1bP1$r0;48", "3"},
   };
   for (const Case& c : cases) EXPECT_EQ(typed_text(c.bytes), c.text) << c.name;
 }
