@@ -131,6 +131,7 @@ class TurnConsole : public Console, public ConsoleWindow {
     picture_.clear();
     draw_clear();
   }
+  void begin_footer() final {}
   void set_color(int attr) final {
     picture_.set_color(attr);
     draw_color(attr);

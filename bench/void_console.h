@@ -12,6 +12,7 @@ namespace vqz {
 class VoidConsole : public Console, public ConsoleWindow {
  public:
   void clear(Layout) override {}
+  void begin_footer() override {}
   void set_color(int) override {}
   void write(std::string_view text) override { bytes += text.size(); }
   void end_line() override { ++bytes; }

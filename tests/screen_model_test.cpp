@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 
 namespace vqz {
 namespace {
@@ -201,6 +202,38 @@ TEST(ScreenModel, RunningTextTallerThanTheWindowScrollsBackAndForthUnderItsFoote
   }
 }
 
+TEST(ScreenModel, ThePageKeysMoveItByAWindowAndTheArrowsByARow) {
+  struct Case {
+    int vk;
+    bool taken;
+    Rows want;
+  };
+  const Case cases[] = {
+      {vk::kPageUp, true, {"1", "2", "3", "<- A", "按键"}},
+      {vk::kUp, true, {"3", "4", "5", "<- A", "按键"}},
+      {vk::kPageDown, true, {"4", "5", "6", "<- A", "按键"}},  // at the end already
+      {vk::kDown, true, {"4", "5", "6", "<- A", "按键"}},
+      {'A', false, {"4", "5", "6", "<- A", "按键"}},
+      {vk::kLeft, false, {"4", "5", "6", "<- A", "按键"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    ScreenModel m({8, 5});
+    tall_page(m);
+    EXPECT_EQ(scroll_by_key(m, c.vk), c.taken);
+    EXPECT_EQ(rows_of(m), c.want);
+  }
+  // Back, then forth.
+  ScreenModel m({8, 5});
+  tall_page(m);
+  scroll_by_key(m, vk::kPageUp);
+  scroll_by_key(m, vk::kPageUp);
+  scroll_by_key(m, vk::kDown);
+  EXPECT_EQ(rows_of(m), (Rows{"1", "2", "3", "<- A", "按键"}));
+  scroll_by_key(m, vk::kPageDown);
+  EXPECT_EQ(rows_of(m), (Rows{"4", "5", "6", "<- A", "按键"}));
+}
+
 TEST(ScreenModel, WhatIsWrittenShowsAtTheEndAgain) {
   ScreenModel m({8, 5});
   tall_page(m);
@@ -218,12 +251,16 @@ TEST(ScreenModel, TextThatFitsOrAFixedLayoutDoesNotScroll) {
   tall_page(m);
   EXPECT_FALSE(m.scrollable());
   EXPECT_FALSE(m.scroll_back(1));
+  // Every key is the game's then.
+  for (int key : {vk::kPageUp, vk::kPageDown, vk::kUp, vk::kDown})
+    EXPECT_FALSE(scroll_by_key(m, key)) << key;
   EXPECT_EQ(rows_of(m)[0], "标题");
   ScreenModel fixed({8, 5});
   fixed.set_layout(Layout::kFixed);
   tall_page(fixed);
   EXPECT_FALSE(fixed.scrollable());
   EXPECT_FALSE(fixed.scroll_back(1));
+  EXPECT_FALSE(scroll_by_key(fixed, vk::kPageUp));
 }
 
 TEST(ScreenModel, WithoutAFooterOrWithOneAsTallAsTheWindowAllRowsScroll) {

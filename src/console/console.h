@@ -94,6 +94,13 @@ class Console {
   // drawn until the next clear, so each screen says its own.
   virtual void clear(Layout layout) = 0;
 
+  // The lines written from now on, up to the next clear, are the screen's
+  // footer: the keys it takes, its prompt. Where running text is taller than
+  // the window the player can scroll it back (Page Up, Page Down and the
+  // arrows up and down, which then act on nothing else), and the footer
+  // stays in the window's last rows meanwhile. Called at the start of a line.
+  virtual void begin_footer() = 0;
+
   // Text written afterwards shows in `attr` (see Color; bits 4-7 are the
   // fill) until the next call. Text already on screen keeps its colour.
   virtual void set_color(int attr) = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/key_decoder.h"
+
 namespace vqz {
 
 namespace {
@@ -320,6 +322,26 @@ std::string ScreenModel::last_text() const {
     return utf8;
   }
   return {};
+}
+
+bool scroll_by_key(ScreenModel& model, int vk) {
+  if (!model.scrollable()) return false;
+  switch (vk) {
+    case vk::kPageUp:
+      model.scroll_back(model.page_rows());
+      return true;
+    case vk::kPageDown:
+      model.scroll_back(-model.page_rows());
+      return true;
+    case vk::kUp:
+      model.scroll_back(1);
+      return true;
+    case vk::kDown:
+      model.scroll_back(-1);
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool of_ambiguous_width(char32_t glyph) {

@@ -155,6 +155,13 @@ class ScreenModel {
   mutable std::vector<std::vector<Cell>> notice_;
 };
 
+// Whether key `vk` (a virtual-key code) scrolls `model`'s text, and if so
+// scrolls it: where the text can be scrolled, Page Up and Page Down move it
+// back and forth by a window and the arrows up and down by a row, and such a
+// key is the scrolling's alone (the mouse wheel sends the arrows in most
+// terminals). Where the text fits no key is taken: every key is the game's.
+bool scroll_by_key(ScreenModel& model, int vk);
+
 // Whether `glyph` is of East Asian Ambiguous width: one column or two,
 // depending on the terminal.
 bool of_ambiguous_width(char32_t glyph);

@@ -105,6 +105,7 @@ void show_page(Console& con, std::string_view page) {
   colorclear(con);
   show_gbk(con, body, true);
   con.end_line();
+  con.begin_footer();
   con.write("<- A 上一页 | 下一页 D ->\n按任意键返回首页");
   con.end_line();
 }

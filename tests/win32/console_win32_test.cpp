@@ -423,6 +423,40 @@ TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyAc
   EXPECT_EQ(win.screen(), std::vector<std::wstring>(3, std::wstring(30, L'#')));
 }
 
+// A page of eight lines, its footer the last two.
+void tall_page(Console& con) {
+  for (const char* text : {"标题", "1", "2", "3", "4", "5"}) line(con, kPlain, text);
+  con.begin_footer();
+  line(con, kPlain, "<- A");
+  line(con, kPlain, "按键");
+}
+
+TEST(Win32Console, RunningTextTallerThanTheWindowScrollsBackUnderItsFooterWithThePageKeys) {
+  FakeWin32 win;
+  win.window = {0, 0, 19, 4};  // 20 × 5
+  win.events = {FakeWin32::key_event(VK_PRIOR, true), FakeWin32::key_event(VK_PRIOR, false),
+                FakeWin32::key_event(VK_DOWN, true), FakeWin32::key_event('X', true)};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  tall_page(*con);
+  con->flush();
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"3", L"4", L"5", L"<- A", L"按键"}));
+  con->wait_key();
+  // Back by a window, forth by a row; X, no key of the scrolling's, ended
+  // the wait.
+  EXPECT_EQ(win.screen(), (std::vector<std::wstring>{L"1", L"2", L"3", L"<- A", L"按键"}));
+  EXPECT_TRUE(con->key_down('X'));
+  EXPECT_FALSE(con->key_down(VK_PRIOR));
+}
+
+TEST(Win32Console, WhereTheTextFitsThePageKeysAreTheGames) {
+  FakeWin32 win;
+  win.events = {FakeWin32::key_event(VK_PRIOR, true)};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  tall_page(*con);
+  con->wait_key();
+  EXPECT_TRUE(con->key_down(VK_PRIOR));
+}
+
 TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
   FakeWin32 win;
   win.typed = {L"abc\r\n"};

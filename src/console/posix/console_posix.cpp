@@ -92,6 +92,7 @@ class TerminalConsole : public Console, public ConsoleWindow {
   // --- output ----------------------------------------------------------------
 
   void clear(Layout layout) override { output_.clear(layout); }
+  void begin_footer() override { output_.begin_footer(); }
   void set_color(int attr) override { output_.set_color(attr); }
   void write(std::string_view text) override { output_.write(text); }
   void end_line() override { output_.end_line(); }

@@ -36,6 +36,7 @@ class ScreenOutput {
 
   // Empties the window and starts a screen of kind `layout`.
   void clear(Layout layout);
+  void begin_footer() { model_.begin_footer(); }
   // The too-small notice stands in for the screen: no key may act.
   bool covered() const { return model_.covered(); }
   void set_color(int attr) { model_.set_color(attr); }

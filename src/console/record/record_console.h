@@ -24,6 +24,7 @@ class WrappedConsole : public Console, public ConsoleWindow {
   explicit WrappedConsole(Console& real) : real_(real) {}
 
   void clear(Layout layout) override { real_.clear(layout); }
+  void begin_footer() override { real_.begin_footer(); }
   void set_color(int attr) override { real_.set_color(attr); }
   void write(std::string_view text) override { real_.write(text); }
   void end_line() override { real_.end_line(); }

@@ -115,6 +115,7 @@ class ScriptedConsole : public Console, public ConsoleWindow {
 
   // Console.
   void clear(Layout layout) override;
+  void begin_footer() override { model_.begin_footer(); }
   void set_color(int attr) override;
   void write(std::string_view text) override;
   void end_line() override;

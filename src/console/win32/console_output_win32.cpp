@@ -65,6 +65,13 @@ class ConsoleOutput final : public Win32Output {
   void write(std::string_view text) override { model_.write(text); }
   void end_line() override { model_.end_line(); }
   void flush() override { draw(false); }
+  void begin_footer() override { model_.begin_footer(); }
+
+  bool scroll_key(int vk) override {
+    if (!scroll_by_key(model_, vk)) return false;
+    draw(false);
+    return true;
+  }
 
   bool covered() const override { return model_.covered(); }
 

@@ -82,6 +82,7 @@ class Win32Console final : public Console, public ConsoleWindow {
   }
 
   void clear(Layout layout) override { output_->clear(layout); }
+  void begin_footer() override { output_->begin_footer(); }
   void set_color(int attr) override { output_->set_color(attr); }
   void write(std::string_view text) override { output_->write(text); }
   void end_line() override { output_->end_line(); }
@@ -195,7 +196,7 @@ class Win32Console final : public Console, public ConsoleWindow {
         wait_set_.erase(vk);
       } else if (modifier_only(key.wVirtualKeyCode)) {
         wait_set_.insert(vk);
-      } else {
+      } else if (!output_->scroll_key(vk)) {
         return vk;
       }
     }

@@ -30,6 +30,11 @@ class Win32Output {
   virtual void write(std::string_view text) = 0;
   virtual void end_line() = 0;
   virtual void flush() = 0;
+  virtual void begin_footer() = 0;
+
+  // Whether key `vk` scrolls the text (scroll_by_key, screen_model.h); if so
+  // the window shows it scrolled. A file has nothing to scroll.
+  virtual bool scroll_key(int vk) = 0;
 
   // The too-small notice stands in for the screen: no key may act.
   virtual bool covered() const = 0;

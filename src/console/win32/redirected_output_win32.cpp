@@ -42,6 +42,9 @@ class RedirectedOutput final : public Win32Output {
     }
   }
 
+  void begin_footer() override {}
+  bool scroll_key(int) override { return false; }
+
   bool covered() const override { return false; }
   void resized() override {}
 
