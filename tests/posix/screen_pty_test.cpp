@@ -89,13 +89,24 @@ TEST(ScreenPty, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalDrawsThemIn) {
   const Case cases[] = {
       {"one column", false, "\x1b[2;2R\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新·啾啾迷阵记",
        "至少 13×5"},
-      {"two columns", false, "\x1b[2;3R\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新·啾啾迷阵记",
-       "至少 14×5"},
+      // Two columns: erased first, as some terminals leave old pixels in
+      // the second.
+      {"two columns", false, "\x1b[2;3R\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新\x1b[2X·啾啾迷阵记",
+       "至少 14\x1b[2X×5"},
       // No report: two columns, each such glyph in two erased ones.
       {"no report", false, "\x1b[?62;c", "\x1b[2H·\x1b[6n\x1b[c", "新\x1b[2X·\x1b[5G啾啾迷阵记",
        "至少 14\x1b[2X×\x1b[27G5"},
-      // GBK gives them two columns; nothing is asked.
-      {"GBK", true, "\x1b[2;2R\x1b[?62;c", "\x1b[?2026$p\x1b[c",
+      // In GBK the same question, in GBK: a terminal behind luit draws the
+      // glyph in one column, a GBK console in two.
+      {"GBK, one column", true, "\x1b[2;2R\x1b[?62;c", "\x1b[2H\xA1\xA4\x1b[6n\x1b[c",
+       "\xD0\xC2\xA1\xA4\xE0\xB1\xE0\xB1\xC3\xD4\xD5\xF3\xBC\xC7",
+       "\xD6\xC1\xC9\xD9 13\xA1\xC1"
+       "5"},
+      {"GBK, two columns", true, "\x1b[2;3R\x1b[?62;c", "\x1b[2H\xA1\xA4\x1b[6n\x1b[c",
+       "\xD0\xC2\x1b[2X\xA1\xA4\xE0\xB1\xE0\xB1\xC3\xD4\xD5\xF3\xBC\xC7",
+       "\xD6\xC1\xC9\xD9 14\x1b[2X\xA1\xC1"
+       "5"},
+      {"GBK, no report", true, "\x1b[?62;c", "\x1b[2H\xA1\xA4\x1b[6n\x1b[c",
        "\xD0\xC2\x1b[2X\xA1\xA4\x1b[5G\xE0\xB1\xE0\xB1\xC3\xD4\xD5\xF3\xBC\xC7",
        "\xD6\xC1\xC9\xD9 14\x1b[2X\xA1\xC1\x1b[27G5"},
   };

@@ -133,6 +133,74 @@ TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
   }
 }
 
+// The colours as the terminal can show them: the environment the game starts
+// in (COLORTERM, TERM, VQZ_COLORS, taken as the game takes them) and what
+// the terminal answers at start-up decide the codes of bright green.
+TEST(TerminalPty, TheEnvironmentAndTheStartUpAnswerDecideTheColourCodes) {
+  struct Case {
+    const char* name;
+    const char* colorterm;
+    const char* term;
+    const char* colors;
+    const char* answer;
+    bool asked;        // whether the terminal is asked for its 24-bit colour
+    const char* want;  // bright green, after the plain colours
+  };
+  const char* kDeep = "\x1b[38;2;0;255;0m墙";
+  const char* k256 = "\x1b[38;5;46m墙";
+  const char* kSixteen = "\x1b[92m墙";
+  const Case cases[] = {
+      {"kitty, which says so", "truecolor", "xterm-kitty", nullptr, "\x1b[?62;c", false, kDeep},
+      {"xterm, which answers", nullptr, "xterm", nullptr,
+       "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, kDeep},
+      {"xterm without 24-bit colour", nullptr, "xterm-256color", nullptr,
+       "\x1bP1$r0;48:5:16m\x1b\\\x1b[?64;1;2c", true, k256},
+      {"urxvt, which answers nothing", "rxvt-xpm", "rxvt-unicode-256color", nullptr, "\x1b[?1;2c",
+       true, k256},
+      {"st, which answers nothing", nullptr, "st-256color", nullptr, "\x1b[?6c", true, k256},
+      {"another fill reported", nullptr, "xterm", nullptr, "\x1bP1$r0;48:2::1:2:4m\x1b\\\x1b[?62;c",
+       true, k256},
+      {"the Linux console", nullptr, "linux", nullptr, "\x1b[?6c", true, kSixteen},
+      {"a terminal of sixteen colours that answers", nullptr, "screen", nullptr,
+       "\x1bP1$r48:2:1:2:3m\x1b\\\x1b[?62;c", true, kDeep},
+      {"VQZ_COLORS=terminal", "truecolor", "xterm", "terminal", "\x1b[?62;c", false, kSixteen},
+      {"VQZ_COLORS=256", "truecolor", "xterm", "256", "\x1b[?62;c", false, k256},
+      {"VQZ_COLORS=classic", nullptr, "linux", "classic", "\x1b[?6c", false, kDeep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    TerminalSetup setup = term.setup();
+    PaletteChoice colours = palette_from_env(c.colorterm, c.term, c.colors);
+    setup.palette = colours.palette;
+    setup.ask_colours = colours.ask;
+    // A terminal that does not answer the colour query adds no wait: the
+    // device attributes end the start-up as they always did.
+    std::unique_ptr<Console> con = term.start(setup, c.answer);
+    EXPECT_EQ(term.passed().find("\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m") != std::string::npos,
+              c.asked);
+    con->set_color(kBrightGreen);
+    con->write("墙");
+    con->flush();
+    EXPECT_TRUE(term.shows(c.want)) << term.rest();
+  }
+}
+
+// The colours reported at start-up are no text: the login's first line is
+// what the player types.
+TEST(TerminalPty, TheColourAnswerIsNoPartOfTheFirstLine) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.ask_colours = true;
+  std::unique_ptr<Console> con =
+      term.start(setup, std::string("\x1bP1$r0;48:2::1:2:3m\x1b\\") + kAnswer);
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_TRUE(line.ends());
+  EXPECT_EQ(line.get(), "Q000");
+}
+
 // The kitty keys asked for where the terminal said nothing: the flags are
 // popped at the end without asking for an answer that will not come.
 TEST(TerminalPty, KittyKeysInATerminalThatAnswersNothingEndWithoutWaiting) {

@@ -64,13 +64,13 @@ class TerminalConsole : public Console, public ConsoleWindow {
   explicit TerminalConsole(const TerminalSetup& setup)
       : out_(setup.out),
         settle_ms_(setup.settle_ms),
-        palette_(setup.palette),
         output_(setup.out, setup.gbk),
         session_(setup),
         input_(session_.tty(), setup.reply_timeout_ms, keys_,
                [this] { output_.forget_last_line(); }),
         lines_(setup.in, setup.gbk, session_, input_, output_, [this] { handle_signals(); }) {
-    output_.set_palette(palette_);
+    output_.set_palette(setup.palette);
+    input_.set_screen_keys([this](int vk) { return output_.scroll_key(vk); });
     try {
       session_.start(input_, output_, keys_);
       output_.set_window(window_size());
@@ -230,12 +230,11 @@ class TerminalConsole : public Console, public ConsoleWindow {
   std::string box_frame() {
     WindowSize window = window_size();
     return message_box_frame(window.rows, window.cols, box_->title, box_->text,
-                             output_.shown_attr(), palette_);
+                             output_.shown_attr(), output_.palette());
   }
 
   int out_;
   std::int64_t settle_ms_;
-  Palette palette_;
   struct Box {
     std::string title, text;
   };

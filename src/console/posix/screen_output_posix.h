@@ -24,6 +24,7 @@ class ScreenOutput {
   void set_sync(bool on) { sync_ = on; }
   // How the colour numbers are sent.
   void set_palette(Palette palette) { screen_.set_palette(palette); }
+  Palette palette() const { return screen_.palette(); }
   // How many columns the terminal draws a glyph of ambiguous width in: 1, 2,
   // or 0 where it is not known (then the game's console's two). Before
   // anything is written.
@@ -37,6 +38,15 @@ class ScreenOutput {
   // Empties the window and starts a screen of kind `layout`.
   void clear(Layout layout);
   void begin_footer() { model_.begin_footer(); }
+  // Whether key `vk` scrolls the text (scroll_by_key); if so the window is
+  // drawn again, whole: every row changes, and a terminal that draws a glyph
+  // wider than its cells (xterm -cjk_width) leaves no pixels of it behind.
+  // Never under an overlay.
+  bool scroll_key(int vk) {
+    if (overlaid_ || !scroll_by_key(model_, vk)) return false;
+    redraw("");
+    return true;
+  }
   // The too-small notice stands in for the screen: no key may act.
   bool covered() const { return model_.covered(); }
   void set_color(int attr) { model_.set_color(attr); }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console/console.h"
+#include "console/posix/sgr_posix.h"
 #include "console/posix/terminal_restore_posix.h"
 
 namespace vqz {
@@ -133,6 +134,10 @@ void TerminalInput::take_events() {
         if (!replies_.device_attributes && e.code == 2 && (e.value == 2 || e.value == 3))
           replies_.probe_cols = e.value - 1;
         break;
+      case KeyEvent::Type::kSgrReport:
+        if (!replies_.device_attributes && e.code == static_cast<int>(kDeepFill))
+          replies_.deep_colour = true;
+        break;
       case KeyEvent::Type::kModeReport:
         if (e.code == 2026 && (e.value == 1 || e.value == 2)) replies_.sync_mode = true;
         break;
@@ -142,12 +147,16 @@ void TerminalInput::take_events() {
         keys_.focus_lost();
         break;
       case KeyEvent::Type::kRelease:
-        keys_.take(e, now);
+        if (screen_held_.erase(e.vk) == 0) keys_.take(e, now);
         break;
       case KeyEvent::Type::kPress:
       case KeyEvent::Type::kRepeat:
         // The terminal's way of closing the game.
         if (e.vk == 'C' && e.ctrl) interrupted();
+        if (!in_line_read_ && screen_keys_ && screen_keys_(e.vk)) {
+          screen_held_.insert(e.vk);
+          break;
+        }
         keys_.take(e, now);
         break;
     }

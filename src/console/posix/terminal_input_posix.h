@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,9 @@ namespace vqz {
 struct TerminalReplies {
   bool kitty_flags = false;  // it reported kitty keyboard flags before the device attributes
   bool device_attributes = false;
-  bool sync_mode = false;  // it knows synchronized output (mode 2026)
-  int probe_cols = 0;      // the columns "·" took; 0: no report
+  bool sync_mode = false;    // it knows synchronized output (mode 2026)
+  int probe_cols = 0;        // the columns "·" took; 0: no report
+  bool deep_colour = false;  // the 24-bit fill asked about was kept
 };
 
 class TerminalInput {
@@ -62,6 +64,11 @@ class TerminalInput {
   // All the terminal has sent that can be read without waiting, undecoded.
   std::string read_ready();
 
+  // `taken` is asked of every key pressed outside a line read, and a key it
+  // takes for the screen (to scroll it) is no key of the game's: the key
+  // model sees neither its press nor its release.
+  void set_screen_keys(std::function<bool(int vk)> taken) { screen_keys_ = std::move(taken); }
+
   // While a line read runs, what the reader decodes is no text typed ahead.
   void set_line_read(bool on) { in_line_read_ = on; }
   bool in_line_read() const { return in_line_read_; }
@@ -81,6 +88,8 @@ class TerminalInput {
   int reply_timeout_ms_;
   KeyModel& keys_;
   std::function<void()> leaving_;
+  std::function<bool(int)> screen_keys_;
+  std::set<int> screen_held_;  // keys the screen took, held down
   // When the terminal's input was last read; polls within kFreshUs of it
   // make no system call.
   std::int64_t read_at_us_ = 0;

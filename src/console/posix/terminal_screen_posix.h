@@ -41,6 +41,7 @@ class TerminalScreen {
 
   // How the colour numbers are sent; from the next colour change on.
   void set_palette(Palette palette) { palette_ = palette; }
+  Palette palette() const { return palette_; }
   // How many columns this terminal draws a glyph of ambiguous width in (see
   // of_ambiguous_width): 1, 2, or 0 where it is not known.
   void set_ambiguous_drawn(int cols) { ambiguous_drawn_ = cols; }

@@ -12,6 +12,7 @@ constexpr int kKittyFlags = 1 | 2 | 8;  // disambiguate, report repeat/release, 
 constexpr char kKeysOff[] = "\x1b[?1004l\x1b[<u";
 constexpr char kAsk[] = "\x1b[c";  // the device attributes, which every terminal answers last
 constexpr char kProbe[] = "\x1b[2H\xc2\xb7\x1b[6n";
+constexpr char kProbeGbk[] = "\x1b[2H\xa1\xa4\x1b[6n";  // the same "·" in GBK
 // The game's own screen, with the cursor hidden (keys) or shown (a line read),
 // and the player's screen as it was: plain colours, the cursor shown.
 constexpr char kScreenOn[] = "\x1b[?1049h\x1b[?25l";
@@ -21,7 +22,11 @@ constexpr char kScreenOff[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 }  // namespace
 
 TerminalSession::TerminalSession(const TerminalSetup& setup)
-    : tty_(setup.tty), out_(setup.out), gbk_(setup.gbk), key_mode_(setup.keys) {
+    : tty_(setup.tty),
+      out_(setup.out),
+      gbk_(setup.gbk),
+      ask_colours_(setup.ask_colours),
+      key_mode_(setup.keys) {
   if (setup.owns_tty && tty_ >= 0) undo_.push([fd = tty_] { ::close(fd); });
   if (tty_ < 0) return;
   if (tcgetattr(tty_, &saved_) != 0) {
@@ -84,15 +89,18 @@ void TerminalSession::start(TerminalInput& input, ScreenOutput& output, KeyModel
 }
 
 // One round of queries: the kitty keyboard flags, synchronized output, how
-// wide this terminal draws "·", and the device attributes, which every
-// terminal answers last.
+// wide this terminal draws "·", whether it shows 24-bit colour, and the
+// device attributes, which every terminal answers last: a terminal that knows
+// none of the others adds no wait.
 void TerminalSession::query_terminal() {
   std::string query = key_mode_ == TerminalSetup::Keys::kAuto ? "\x1b[?u" : "";
   query += "\x1b[?2026$p";
   // "·" at the start of row 2 (a report of row 1 reads like Shift+F3),
-  // then where the cursor stands. In GBK it takes two columns, as in GBK
-  // itself; the game's first clear wipes it.
-  if (!gbk_) query += kProbe;
+  // then where the cursor stands; the game's first clear wipes it. In GBK
+  // too: a terminal behind a converter (luit) may draw it in one column, a
+  // GBK console in two.
+  query += gbk_ ? kProbeGbk : kProbe;
+  if (ask_colours_) query += kDeepColourQuery;
   query += kAsk;
   safe_write(tty_, query);
   input_->forget_replies();
@@ -100,8 +108,9 @@ void TerminalSession::query_terminal() {
   const TerminalReplies& replies = input_->replies();
   output_->set_sync(replies.sync_mode && isatty(out_));
   // A terminal that reports no position keeps the two columns, each such
-  // glyph put into two erased ones; so does GBK.
-  output_->set_ambiguous_width(gbk_ ? 0 : replies.probe_cols);
+  // glyph put into two erased ones.
+  output_->set_ambiguous_width(replies.probe_cols);
+  if (replies.deep_colour) output_->set_palette(Palette::kClassic);
   kitty_ = key_mode_ == TerminalSetup::Keys::kKitty ||
            (key_mode_ == TerminalSetup::Keys::kAuto && replies.kitty_flags);
 }

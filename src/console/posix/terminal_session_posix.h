@@ -63,6 +63,7 @@ class TerminalSession {
   int tty_;
   int out_;
   bool gbk_;
+  bool ask_colours_;  // a terminal that shows 24-bit colour gets them
   TerminalSetup::Keys key_mode_;
   bool has_termios_ = false;  // tty_'s settings were read
   termios saved_{};

@@ -23,8 +23,11 @@ tmux_game() {
   TMUX_RUNS=$((TMUX_RUNS + 1))
   TMUX_SESSION=game$TMUX_RUNS
   # One command list, so that the option holds even for a command that ends
-  # at once.
-  T -f /dev/null new-session -d -s "$TMUX_SESSION" -x "$1" -y "$2" "$3" \; \
+  # at once. The pane's TERM is "screen", a terminal of the sixteen colours
+  # the scripts expect, unless TMUX_TERM names another (tmux's own default,
+  # tmux-256color, gets the classic colours in 256).
+  T -f /dev/null start-server \; set-option -g default-terminal "${TMUX_TERM:-screen}" \; \
+    new-session -d -s "$TMUX_SESSION" -x "$1" -y "$2" "$3" \; \
     set-option -t "$TMUX_SESSION" remain-on-exit on >/dev/null
   T kill-session -t "$before" 2>/dev/null || true
 }
@@ -45,6 +48,8 @@ press() {
 # KEYS in one burst: held together for the game (within its 30 ms).
 press_together() { T send-keys -t "$TMUX_SESSION" -l "$1"; }
 press_ctrl() { T send-keys -t "$TMUX_SESSION" "C-$1"; }
+# A key by tmux's name for it: PPage, NPage, Up, Down, ...
+press_named() { T send-keys -t "$TMUX_SESSION" "$1"; }
 type_line() {
   T send-keys -t "$TMUX_SESSION" -l "$1"
   T send-keys -t "$TMUX_SESSION" Enter
