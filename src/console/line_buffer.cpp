@@ -1,5 +1,7 @@
 #include "console/line_buffer.h"
 
+#include <algorithm>
+
 namespace vqz {
 
 std::optional<std::string> LineBuffer::take_line() {
@@ -53,6 +55,11 @@ std::string plain_line(std::string_view s) {
     if (byte == static_cast<unsigned char>(kEsc) && i + 1 < s.size()) {
       char kind = s[i + 1];
       if (kind == '[') {
+        // The Linux console's F1 to F5 are ESC [ [ and a letter.
+        if (i + 2 < s.size() && s[i + 2] == '[') {
+          i = std::min(i + 4, s.size());
+          continue;
+        }
         i = skip_csi(s, i + 2);
         continue;
       }
@@ -65,6 +72,13 @@ std::string plain_line(std::string_view s) {
         i = skip_string(s, i + 2);
         continue;
       }
+    }
+    if (byte == static_cast<unsigned char>(kEsc)) {
+      // Esc on its own (or with a key after it, as Alt sends it): what was
+      // typed so far is gone, as the game's console takes it.
+      kept.clear();
+      ++i;
+      continue;
     }
     if (is_c1(s, i)) {
       auto c1 = static_cast<unsigned char>(s[i + 1]);
@@ -88,6 +102,44 @@ std::string plain_line(std::string_view s) {
     kept += s[i++];
   }
   return kept;
+}
+
+LineEditor::Fed LineEditor::feed(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    char ch = utf8[i];
+    bool eof = ch == keys_.eof;
+    bool was_armed = eof_armed_;
+    eof_armed_ = eof;
+    if (ch == '\n' || ch == '\r') return {i + 1, State::kLine};
+    if (eof) {
+      // Ctrl+D hands out what was typed; a second one, or one on an empty
+      // line, ends the input.
+      if (was_armed || text().empty()) return {i + 1, State::kEnd};
+    } else if (ch == keys_.erase || ch == '\x7f' || ch == '\b') {
+      erase_char();
+    } else if (ch == keys_.kill) {
+      typed_.clear();
+    } else if (ch == keys_.word_erase) {
+      erase_word();
+    } else {
+      typed_ += ch;
+    }
+  }
+  return {utf8.size(), State::kTyping};
+}
+
+void LineEditor::erase_char() {
+  typed_ = text();
+  // The whole character, however many bytes it takes.
+  while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80)
+    typed_.pop_back();
+  if (!typed_.empty()) typed_.pop_back();
+}
+
+void LineEditor::erase_word() {
+  typed_ = text();
+  while (!typed_.empty() && typed_.back() == ' ') typed_.pop_back();
+  while (!typed_.empty() && typed_.back() != ' ') typed_.pop_back();
 }
 
 }  // namespace vqz

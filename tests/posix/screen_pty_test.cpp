@@ -131,7 +131,10 @@ TEST(ScreenPty, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalDrawsThemIn) {
   }
 }
 
-TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {
+// The game echoes the line itself: once ended, it stays where it was typed,
+// and the game's next text follows it on the next row, the line not sent
+// again.
+TEST(ScreenPty, ATypedLineStaysWhereItWasTypedAndTextFollowsIt) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   con->write("请输入读档码");
@@ -142,16 +145,16 @@ TEST(ScreenPty, ATypedLineStaysWhereTheTerminalEchoedItAndTextFollowsIt) {
   term.type("Q000\r");
   ASSERT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
-  // The rows from the echo down are the model's again: the echo and what
-  // the game writes after it.
   con->write("是否允许游戏访问您的网络?(0否/1是)");
   con->flush();
   ASSERT_TRUE(term.shows("(0否/1是)"));
-  std::string after_echo = term.passed().substr(term.passed().rfind("\x1b[?25l"));
-  EXPECT_EQ(after_echo, "\x1b[?25l\x1b[2H\x1b[0m\x1b[JQ000\r\n是否允许游戏访问您的网络?(0否/1是)");
+  std::string after_line = term.passed().substr(term.passed().rfind("\x1b[?25l"));
+  EXPECT_EQ(after_line, "\x1b[?25l是否允许游戏访问您的网络?(0否/1是)");
 }
 
-TEST(ScreenPty, AnEchoThatScrolledTheWindowHasTheScreenDrawnWhole) {
+// A line typed on the last row of a full window: its line end scrolls the
+// window as the console's would, and the game's next text shows under it.
+TEST(ScreenPty, ALineTypedOnTheLastRowScrollsTheWindow) {
   PtyTerminal term(3, 40);
   std::unique_ptr<Console> con = term.start(term.setup());
   for (const char* line : {"第一行", "第二行", "请输入读档码"}) {
@@ -160,13 +163,15 @@ TEST(ScreenPty, AnEchoThatScrolledTheWindowHasTheScreenDrawnWhole) {
   }
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows("请输入读档码"));
-  term.type("Q000\r");  // echoed on the last row, and its line end scrolls
+  term.type("Q000\r");
   ASSERT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
+  con->write("是否");
   con->flush();
-  // Four lines of text in three rows: the last three, drawn anew.
-  ASSERT_TRUE(term.shows("\x1b[2J"));
-  ASSERT_TRUE(term.shows("第二行\r\n请输入读档码\r\nQ000"));
+  ASSERT_TRUE(term.shows("是否"));
+  // The window from its top: the prompt, the line, the text.
+  EXPECT_NE(term.passed().find("\x1b[H请输入读档码\r\nQ000\x1b[K\r\n是否"), std::string::npos)
+      << term.passed();
 }
 
 TEST(ScreenPty, WithReleasesReportedAWaitEndsWithThePress) {

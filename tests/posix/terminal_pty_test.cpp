@@ -270,9 +270,10 @@ TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
 
 // --- typed lines ---------------------------------------------------------------
 
-// The terminal is raw for keys, in its own line mode (echo, editing, Ctrl+C
-// and Ctrl+Z as signals) for a line, raw again after it, and as the player
-// had it once the game has ended. The cursor shows only for the line.
+// The terminal is raw for keys; for a line it hands the game the bytes as
+// typed (the game echoes and edits the line) with Ctrl+C and Ctrl+Z as
+// signals; raw again after it, and as the player had it once the game has
+// ended. The cursor shows only for the line.
 TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
   PtyTerminal term;
   {
@@ -284,12 +285,12 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
     auto line = beside(term, [&] { return con->read_line(); });
     ASSERT_TRUE(term.shows(kCursorShown));
     termios cooked = term.settings();
-    EXPECT_EQ(cooked.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+    EXPECT_EQ(cooked.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ISIG});
     EXPECT_EQ(cooked.c_cc[VSUSP], term.player_settings().c_cc[VSUSP]);  // Ctrl+Z suspends
     EXPECT_EQ(cooked.c_cc[VINTR], term.player_settings().c_cc[VINTR]);
     term.type(
         "Q0\x7f"
-        "000\r");  // with the terminal's own editing
+        "000\r");  // with the game's editing
     EXPECT_TRUE(line.ends());
     EXPECT_EQ(line.get(), "Q000");
     EXPECT_TRUE(term.shows(kCursorHidden));
@@ -450,14 +451,14 @@ TEST(TerminalPty, TheLastLineCountsWithoutALineEnd) {
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
   auto ended = beside(term, [&] { return con->read_line(); });
-  ASSERT_TRUE(term.line_mode_is(true));
+  ASSERT_TRUE(term.shows(kCursorShown));
   term.type("\x04");
   EXPECT_TRUE(ended.ends());
   EXPECT_EQ(ended.get(), std::nullopt);
   // The player is still at the terminal: the next read takes a new line
   // (a save code typed again in the settings after a level's Ctrl+D).
   auto again = beside(term, [&] { return con->read_line(); });
-  ASSERT_TRUE(term.line_mode_is(true));
+  ASSERT_TRUE(term.shows(kCursorShown));
   term.type("Q7a0\r");
   EXPECT_TRUE(again.ends());
   EXPECT_EQ(again.get(), "Q7a0");

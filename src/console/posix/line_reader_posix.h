@@ -1,6 +1,7 @@
-// The typed lines: read from standard input, at a terminal in its own line
-// mode (echo and editing are the terminal's, with the player's settings), and
-// kept as part of the screen as the terminal echoed them.
+// The typed lines: read from standard input; at a terminal echoed and edited
+// by the game (LineEditor, with the player's editing keys), so that the line
+// being typed is part of the screen, drawn again with it after a resize, and
+// kept on it once typed.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,7 @@ class LineReader {
   // Lines come from `in`, in the player's encoding (GBK when `gbk`). When
   // `in` is the session's terminal a read switches it to line mode and back;
   // what was typed ahead in raw mode (through `input`) starts the line. The
-  // line as typed shows on `output`. `handle_signals` is called whenever the
+  // line as it is typed shows on `output`. `handle_signals` is called whenever the
   // read wakes for a signal (a resize, a return from a suspension) and once
   // the line is read. All must outlive the reader.
   LineReader(int in, bool gbk, TerminalSession& session, TerminalInput& input, ScreenOutput& output,
@@ -40,8 +41,11 @@ class LineReader {
  private:
   void enter_line_mode();
   void leave_line_mode();
-  void took_echoed(std::string_view bytes);
+  std::optional<std::string> edit_line();
+  std::optional<std::string> edit();
+  void take_typed(std::string_view bytes);
   bool wait_for_input();
+  bool read_typed();
   bool read_input();
   std::optional<std::string> read_input_line();
 
@@ -51,7 +55,9 @@ class LineReader {
   TerminalInput& input_;
   ScreenOutput& output_;
   std::function<void()> handle_signals_;
-  LineBuffer lines_;
+  LineBuffer lines_;       // from a pipe or a file
+  std::string pending_;    // typed at the terminal, UTF-8, not part of a line yet
+  std::string undecoded_;  // typed in GBK: a character's first byte alone
 };
 
 }  // namespace vqz

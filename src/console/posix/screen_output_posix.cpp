@@ -21,24 +21,28 @@ void ScreenOutput::end_line() {
   model_.end_line();
 }
 
-void ScreenOutput::typed(std::string_view utf8, bool echo) {
-  if (echo) {
-    model_.write(utf8);
-    return;
-  }
-  // The terminal wrote it from the cursor on: those rows are the model's now
-  // but no longer what the update knows; all of them when the echo scrolled.
-  const int from = model_.cursor().row;
-  model_.write(utf8);
-  bool scrolled = !model_.fits() || model_.cursor().row >= model_.window().rows;
-  screen_.forget_below(scrolled ? 0 : from);
+void ScreenOutput::typed(std::string_view utf8) { model_.write(utf8); }
+
+void ScreenOutput::show_typing(std::string_view utf8) {
+  typing_ = utf8;
+  place_cursor_ = true;
+}
+
+const ScreenModel& ScreenOutput::shown() {
+  if (typing_.empty()) return model_;
+  // A copy of the screen, laid out anew with the line: editing it never
+  // touches what the game wrote.
+  shown_ = model_;
+  shown_.write(typing_);
+  return shown_;
 }
 
 void ScreenOutput::flush() {
   if (overlaid_) return;
-  screen_.update(model_, out_, sync_);
+  const ScreenModel& model = shown();
+  screen_.update(model, out_, sync_);
   if (place_cursor_) {
-    screen_.place_cursor(model_, out_);
+    screen_.place_cursor(model, out_);
     place_cursor_ = false;
   }
   send();
@@ -59,7 +63,7 @@ void ScreenOutput::redraw(std::string_view overlay_utf8) {
     return;
   }
   // The screen and the overlay over it in one frame.
-  screen_.update(model_, out_, false);
+  screen_.update(shown(), out_, false);
   out_ += encode(overlay_utf8);
   send_synchronized();
   overlaid_ = true;

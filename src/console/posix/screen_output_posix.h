@@ -56,9 +56,12 @@ class ScreenOutput {
   void apply_color() { place_cursor_ = true; }
   void write(std::string_view utf8);
   void end_line();
-  // A typed line's text (UTF-8, plain): part of the screen from now on. The
-  // terminal has echoed it already, or (`echo`) it is written here.
-  void typed(std::string_view utf8, bool echo);
+  // A typed line's text (UTF-8, plain): part of the screen from now on.
+  void typed(std::string_view utf8);
+  // The line being typed (UTF-8, plain): shown after all that was written,
+  // with the cursor after it, until it changes; drawn again with the screen
+  // after a resize. Empty: none.
+  void show_typing(std::string_view utf8);
 
   void flush();
   // What is pending, then `utf8` over the screen in a frame of its own; the
@@ -85,6 +88,8 @@ class ScreenOutput {
   // The same inside synchronized output where the terminal has it; the
   // picture is not the model's afterwards.
   void send_synchronized();
+  // The model, with the line being typed after its text.
+  const ScreenModel& shown();
 
   int fd_;
   bool gbk_;
@@ -94,6 +99,8 @@ class ScreenOutput {
   // screen is drawn again.
   bool overlaid_ = false;
   ScreenModel model_;
+  std::string typing_;  // the line being typed
+  ScreenModel shown_;   // model_ with typing_, where there is one
   TerminalScreen screen_;
   std::string out_;           // the frame being sent, reused
   std::string cleared_line_;  // the last line of text before the last clear

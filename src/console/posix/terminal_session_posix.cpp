@@ -46,11 +46,25 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
   raw_.c_oflag |= OPOST | ONLCR;
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
-  // A line read is the terminal's own, with the player's settings: echo,
-  // editing, and Ctrl+C and Ctrl+Z as in any program (end, suspend).
+  // A line read: the game echoes and edits the line (it must draw it again
+  // after a resize, which the terminal's own line mode cannot), with the
+  // player's editing keys; Ctrl+C and Ctrl+Z are as in any program (end,
+  // suspend), and Enter is a line end.
   line_ = saved_;
-  line_.c_lflag |= ICANON | ECHO | ISIG;
+  line_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  line_.c_lflag |= ISIG;
+  line_.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ISTRIP);
   line_.c_iflag |= ICRNL;
+  line_.c_cc[VMIN] = 1;
+  line_.c_cc[VTIME] = 0;
+  // The player's editing keys, where set (a disabled one keeps its default).
+  auto key = [&](int which, char& to) {
+    if (saved_.c_cc[which] != _POSIX_VDISABLE) to = static_cast<char>(saved_.c_cc[which]);
+  };
+  key(VERASE, line_keys_.erase);
+  key(VKILL, line_keys_.kill);
+  key(VWERASE, line_keys_.word_erase);
+  key(VEOF, line_keys_.eof);
 }
 
 void TerminalSession::start(TerminalInput& input, ScreenOutput& output, KeyModel& keys) {

@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include "console/key_model.h"
+#include "console/line_buffer.h"
 #include "console/posix/console_posix.h"
 #include "console/posix/screen_output_posix.h"
 #include "console/posix/terminal_input_posix.h"
@@ -44,8 +45,9 @@ class TerminalSession {
   bool releases_reported() const { return pushed_; }
 
   // Around a line read. keys_off: plain key bytes again, and whatever the
-  // terminal sent before it took that in decoded. line_mode: the terminal's
-  // line mode with the player's settings, the cursor shown. raw_input: keys
+  // terminal sent before it took that in decoded. line_mode: bytes as they
+  // are typed for the game to edit and echo, with the player's settings for
+  // the rest (Ctrl+C and Ctrl+Z as signals), the cursor shown. raw_input: keys
   // one by one again. raw_screen: the cursor hidden again, and the signal
   // handlers told. keys_on: the kitty flags pushed again where they are in
   // use.
@@ -54,6 +56,8 @@ class TerminalSession {
   void raw_input();
   void raw_screen();
   void keys_on();
+  // The player's keys for editing a line.
+  const LineKeys& line_keys() const { return line_keys_; }
 
  private:
   void query_terminal();
@@ -69,6 +73,7 @@ class TerminalSession {
   termios saved_{};
   termios raw_{};
   termios line_{};
+  LineKeys line_keys_;
   TerminalInput* input_ = nullptr;
   ScreenOutput* output_ = nullptr;
   KeyModel* keys_ = nullptr;
