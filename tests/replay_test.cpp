@@ -371,6 +371,24 @@ TEST_F(Replay, GameThatLeavesItsRecordingStopsWithStatus2) {
   }
 }
 
+// A recording from a stranger types only what a keyboard could: its lines
+// are cleaned as a typed line is, so no terminal command in one (C1 or ESC)
+// reaches the screen, and the code in it still logs in.
+TEST_F(Replay, ARecordedLineIsCleanedAsATypedLineIs) {
+  write_file("c1.vqzr",
+             "vqz-recording 2 v1.0.0-pre2\nseed 1\n"
+             "0 line \\xc2\\x9b2J\\xc2\\x9d0;T\\x07\\x1b[?1049h\\x1b\\x1b[AQ000\n0 line 0\n");
+  EXPECT_EQ(play({"--replay", "c1.vqzr", "--speed", "0"}, "", {"X"}), 0) << parting;
+  bool code_shown = false;
+  for (const std::string& screen : screens) {
+    code_shown = code_shown || screen.find("Q000\n") != std::string::npos;
+    EXPECT_EQ(screen.find("\x1b"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\xc2\x9b"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\xc2\x9d"), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(code_shown);
+}
+
 TEST_F(Replay, EndsWithStatus0HoweverItsLastKeyWaitEnds) {
   // The Windows console with standard input redirected ends a key wait with
   // status 1, as the terminal ends one by Ctrl+C with 130: at the note under

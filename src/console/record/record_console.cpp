@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/line_buffer.h"
+
 namespace vqz {
 
 using Kind = RecordedEvent::Kind;
@@ -205,7 +207,9 @@ std::optional<std::string> ReplayConsole::read_line() {
     take(Kind::kEof);
     return std::nullopt;
   }
-  std::string typed = take(Kind::kLine).text;
+  // A recording is outside input: its line is read as a line typed on the
+  // keyboard would be, and shows only what one could type.
+  std::string typed = plain_line(take(Kind::kLine).text);
   // Shown as the player's terminal echoed it.
   real_.write(typed);
   real_.end_line();
