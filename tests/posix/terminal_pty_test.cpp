@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/posix/message_box_posix.h"
 #include "pty_terminal.h"
+#include "vt_screen.h"
 
 namespace vqz {
 namespace {
@@ -402,6 +403,168 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   std::string redrawn = term.passed() + term.rest();
   EXPECT_EQ(redrawn.find("PWNED"), std::string::npos);
   EXPECT_EQ(redrawn.find("\x1b]"), std::string::npos);
+}
+
+// What the player sees from here on: all the backend writes, through a
+// terminal of the test's own.
+class Seen {
+ public:
+  Seen(PtyTerminal& term, int rows, int cols) : term_(term), vt_(rows, cols) {}
+
+  // The window changes size, and the terminal with it; true once the
+  // backend has begun to draw the screen again.
+  bool resize(int rows, int cols) {
+    take();
+    vt_.resize(rows, cols);
+    term_.resize(rows, cols);
+    for (int i = 0; i < kPatienceMs; ++i) {
+      if (term_.rest().find("\x1b[2J", fed_) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // Waits until the window shows `rows` from its top (the rest blank) and
+  // the cursor at (`row`, `col`).
+  bool shows(const std::vector<std::string>& rows, int row, int col) {
+    for (int i = 0; i < kPatienceMs; ++i) {
+      take();
+      if (vt_.cursor_row() == row && vt_.cursor_col() == col && rows_are(rows)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  std::string picture() const {
+    std::string text;
+    for (int r = 0; r < 24 && r < static_cast<int>(shown_rows_); ++r) text += vt_.row(r) + "|\n";
+    return text + "cursor " + std::to_string(vt_.cursor_row()) + "," +
+           std::to_string(vt_.cursor_col());
+  }
+
+ private:
+  void take() {
+    std::string all = term_.rest();
+    vt_.feed(std::string_view(all).substr(fed_));
+    fed_ = all.size();
+  }
+  bool rows_are(const std::vector<std::string>& rows) {
+    shown_rows_ = rows.size() + 2;
+    for (std::size_t r = 0; r < rows.size() + 2; ++r) {
+      std::string want = r < rows.size() ? rows[r] : "";
+      if (vt_.row(static_cast<int>(r)) != want) return false;
+    }
+    return true;
+  }
+
+  PtyTerminal& term_;
+  VtScreen vt_;
+  std::size_t fed_ = 0;
+  std::size_t shown_rows_ = 0;
+};
+
+// A resize while a line is typed (the login's code, which the settings' T
+// asks for again; level 3's password): the screen drawn again shows the
+// prompt as it was and the line typed so far on its own row, wrapped where
+// the window is narrow as the console wraps it, with the cursor after it.
+// Backspace then erases typed text only, and the line is what was typed.
+TEST(TerminalPty, AResizeDuringALineReadKeepsThePromptTheLineAndTheCursor) {
+  struct Size {
+    int rows, cols;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> screen;  // the lines written before the read
+    std::string typed;
+    std::vector<Size> resizes;
+    std::vector<std::string> resized;  // the window after them
+    int row, col;                      // the cursor then
+    std::string edit;
+    std::vector<std::string> edited;
+    int edited_row, edited_col;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the login, smaller and back",
+       {"请输入读档码(./file/userdata.txt)", "初始存档码:Q000"},
+       "Q0",
+       {{10, 40}, {24, 80}},
+       {"请输入读档码(./file/userdata.txt)", "初始存档码:Q000", "Q0"},
+       2,
+       2,
+       "\x7f"
+       "000",
+       {"请输入读档码(./file/userdata.txt)", "初始存档码:Q000", "Q000"},
+       2,
+       4,
+       "Q000"},
+      {"the login, larger and back",
+       {"初始存档码:Q000"},
+       "Q0",
+       {{40, 120}, {24, 80}},
+       {"初始存档码:Q000", "Q0"},
+       1,
+       2,
+       "\x7f\x7f\x7f\x7f"
+       "Q000",
+       {"初始存档码:Q000", "Q000"},
+       1,
+       4,
+       "Q000"},
+      {"level 3's password, in a narrower window",
+       {"你来到突然出现的怪物前,怪物一口把你吞了,你来到了一个密室里!",
+        "密室里有一块石头,你用手触碰上面的符文,", "一个显示屏凭空出现:请输入密码!"},
+       "3",
+       {{24, 30}},
+       {"你来到突然出现的怪物前,怪物一", "口把你吞了,你来到了一个密室里!",
+        "密室里有一块石头,你用手触碰上", "面的符文,", "一个显示屏凭空出现:请输入密码!", "3"},
+       5,
+       1,
+       "\x7f"
+       "37",
+       {"你来到突然出现的怪物前,怪物一", "口把你吞了,你来到了一个密室里!",
+        "密室里有一块石头,你用手触碰上", "面的符文,", "一个显示屏凭空出现:请输入密码!", "37"},
+       5,
+       2,
+       "37"},
+      {"a line wider than the window",
+       {"初始存档码:Q000"},
+       "Q000Q000Q0",
+       {{24, 8}},
+       {"初始存档", "码:Q000", "Q000Q000", "Q0"},
+       3,
+       2,
+       "\x7f\x7f\x7f",
+       {"初始存档", "码:Q000", "Q000Q00"},
+       2,
+       7,
+       "Q000Q00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyTerminal term;
+    std::unique_ptr<Console> con = term.start(term.setup());
+    Seen seen(term, 24, 80);
+    con->clear(Layout::kText);
+    for (const std::string& text : c.screen) {
+      con->write(text);
+      con->end_line();
+    }
+    auto line = beside(term, [&] { return con->read_line(); });
+    term.type(c.typed);
+    std::vector<std::string> before = c.screen;
+    before.push_back(c.typed);
+    ASSERT_TRUE(
+        seen.shows(before, static_cast<int>(c.screen.size()), static_cast<int>(c.typed.size())))
+        << seen.picture();
+    for (Size size : c.resizes) ASSERT_TRUE(seen.resize(size.rows, size.cols));
+    EXPECT_TRUE(seen.shows(c.resized, c.row, c.col)) << seen.picture();
+    term.type(c.edit);
+    EXPECT_TRUE(seen.shows(c.edited, c.edited_row, c.edited_col)) << seen.picture();
+    term.type("\r");
+    EXPECT_TRUE(line.ends());
+    EXPECT_EQ(line.get(), c.line);
+  }
 }
 
 // In a GBK terminal the player types GBK: the game gets the line as its own
