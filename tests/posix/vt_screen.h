@@ -118,12 +118,24 @@ class VtScreen {
         row_ = std::min(n, rows_) - 1;
         col_ = std::min(args.size() > 1 ? std::max(args[1], 1) : 1, cols_) - 1;
         break;
-      case 'A': row_ = std::max(row_ - n, 0); break;
-      case 'B': row_ = std::min(row_ + n, rows_ - 1); break;
-      case 'C': col_ = std::min(col_ + n, cols_ - 1); break;
-      case 'D': col_ = std::max(col_ - n, 0); break;
-      case 'K': erase(row_, col_, cols_); break;
-      case 'X': erase(row_, col_, std::min(col_ + n, cols_)); break;
+      case 'A':
+        row_ = std::max(row_ - n, 0);
+        break;
+      case 'B':
+        row_ = std::min(row_ + n, rows_ - 1);
+        break;
+      case 'C':
+        col_ = std::min(col_ + n, cols_ - 1);
+        break;
+      case 'D':
+        col_ = std::max(col_ - n, 0);
+        break;
+      case 'K':
+        erase(row_, col_, cols_);
+        break;
+      case 'X':
+        erase(row_, col_, std::min(col_ + n, cols_));
+        break;
       case 'J':
         if (args[0] == 2) {
           for (int r = 0; r < rows_; ++r) erase(r, 0, cols_);
@@ -132,7 +144,8 @@ class VtScreen {
           for (int r = row_ + 1; r < rows_; ++r) erase(r, 0, cols_);
         }
         break;
-      default: break;  // colours and the like
+      default:
+        break;  // colours and the like
     }
   }
 
