@@ -156,10 +156,11 @@ TEST_F(Login, ShortCodes) {
   EXPECT_EQ(login("Q 0"), 1);
 }
 
-// A control character typed inside the code (Ctrl+A, Backspace as DEL, NUL,
-// a lone Esc) is a character that no alphabet holds, in its own place: the
-// characters after it keep theirs. From "Hf71" (240 coins, six levels, all
-// achievements, the gun), one byte at each position.
+// A control character typed inside the code (Ctrl+A, Backspace as DEL, NUL)
+// is a character that no alphabet holds, in its own place: the characters
+// after it keep theirs. From "Hf71" (240 coins, six levels, all
+// achievements, the gun), one byte at each position. Esc is no such
+// character: it clears what was typed before it.
 TEST_F(Login, AControlCharacterInTheCodeKeepsItsPlace) {
   struct Case {
     std::string typed;
@@ -174,9 +175,9 @@ TEST_F(Login, AControlCharacterInTheCodeKeepsItsPlace) {
       {"\x7f"
        "f71",
        -1, "Qf71", 0},
-      {"\x1b"
-       "f71",
-       -1, "Qf71", 0},
+      {"zz\x1b"
+       "Hf71",
+       -1, "Hf71", 0},
       {"H\x01"
        "71",
        1, "", 0},
@@ -189,7 +190,7 @@ TEST_F(Login, AControlCharacterInTheCodeKeepsItsPlace) {
        -1, "Hf01", 1},
       {"Hf\x1b"
        "1",
-       -1, "Hf01", 1},
+       1, "", 2},  // "1": no third and fourth, and no second
       {"Hf7\x01", -1, "Hf70", 1},
       {"Hf7\x7f", -1, "Hf70", 1},
   };
