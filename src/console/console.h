@@ -158,7 +158,8 @@ class Console {
 
   // Reads one line typed by the player on standard input, echoed as typed,
   // without its line end, as plain_line (line_buffer.h) keeps it: terminal
-  // sequences left out, each other control character one kControlStandIn.
+  // sequences (cursor and function keys among them) left out, Esc clearing
+  // what came before it, each other control character one kControlStandIn.
   // std::nullopt at end of input.
   virtual std::optional<std::string> read_line() = 0;
 

@@ -1,7 +1,7 @@
 // The terminal backend in a terminal of the test's own (a pseudo-terminal):
-// the start-up queries and their answers, typed lines and the terminal's line
-// mode, redraws after a resize and a suspension, the message box, and what is
-// left of the terminal when the game ends.
+// the start-up queries and their answers, typed lines and the terminal's mode
+// for them, redraws after a resize and a suspension, the message box, and
+// what is left of the terminal when the game ends.
 #include <gtest/gtest.h>
 #include <pthread.h>
 

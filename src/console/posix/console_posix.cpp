@@ -2,7 +2,7 @@
 // (raw mode, the game's screen, the start-up queries, the kitty keyboard
 // protocol where the terminal speaks it; terminal_session), the input reader
 // (the terminal's bytes as key events and query answers; terminal_input), the
-// line reader (typed lines in the terminal's own line mode; line_reader) and
+// line reader (typed lines, echoed and edited by the game; line_reader) and
 // the output (ScreenOutput). The console itself is the key wait, the clock,
 // the message box and what a signal asks for (a redraw after a resize or a
 // return from a suspension). Keys are counted by KeyModel; what puts the

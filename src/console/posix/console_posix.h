@@ -17,7 +17,7 @@ struct TerminalSetup {
   // (key waits then end the game). Closed by the backend when `owns_tty`.
   int tty = -1;
   bool owns_tty = false;
-  int in = -1;       // typed lines; the terminal's line mode when it is `tty`'s terminal
+  int in = -1;       // typed lines; edited by the game when it is `tty`'s terminal
   int out = -1;      // the screen
   bool gbk = false;  // the player's encoding is GBK
   // The kitty keyboard protocol: asked for, or (VQZ_KEYS) forced off or on.

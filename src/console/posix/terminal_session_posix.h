@@ -1,9 +1,9 @@
-// The game's session on the terminal: raw mode for keys and the terminal's
-// own line mode for typed lines, the game's screen (the alternate screen, the
-// cursor hidden or shown), the start-up queries and what their answers set,
-// and the kitty keyboard protocol where the terminal speaks it. Everything it
-// changes is undone on every way out, in the reverse order (terminal_restore's
-// handlers cover the signals).
+// The game's session on the terminal: raw mode for keys and a mode for typed
+// lines (the game echoes and edits them), the game's screen (the alternate
+// screen, the cursor hidden or shown), the start-up queries and what their
+// answers set, and the kitty keyboard protocol where the terminal speaks it.
+// Everything it changes is undone on every way out, in the reverse order
+// (terminal_restore's handlers cover the signals).
 #pragma once
 
 #include <termios.h>

@@ -210,7 +210,7 @@ std::optional<std::string> ReplayConsole::read_line() {
   // A recording is outside input: its line is read as a line typed on the
   // keyboard would be, and shows only what one could type.
   std::string typed = plain_line(take(Kind::kLine).text);
-  // Shown as the player's terminal echoed it.
+  // Shown as it was echoed when typed.
   real_.write(typed);
   real_.end_line();
   return typed;
