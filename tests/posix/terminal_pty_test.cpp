@@ -388,10 +388,10 @@ TEST(TerminalPty, ControlKeysAndTerminalCommandsNeverReachALineOrTheScreen) {
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   ASSERT_TRUE(term.shows("请输入读档码"));
-  // Ctrl+Z is the terminal's (it suspends the game, and what was typed of the
-  // line goes with it), not a character of the line.
+  // Ctrl+Z is the terminal's (it suspends the game), not a character of the
+  // line.
   term.type(
-      "Q0\x1a"
+      "\x1a"
       "Q000\x1b]2;PWNED\a\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
@@ -506,6 +506,18 @@ TEST(TerminalPty, AResizeDuringALineReadKeepsThePromptTheLineAndTheCursor) {
        1,
        2,
        "\x7f\x7f\x7f\x7f"
+       "Q000",
+       {"初始存档码:Q000", "Q000"},
+       1,
+       4,
+       "Q000"},
+      {"nothing typed yet",
+       {"初始存档码:Q000"},
+       "",
+       {{10, 40}, {24, 80}},
+       {"初始存档码:Q000"},
+       1,
+       0,
        "Q000",
        {"初始存档码:Q000", "Q000"},
        1,

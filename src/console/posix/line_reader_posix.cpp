@@ -60,8 +60,10 @@ std::optional<std::string> LineReader::edit() {
     output_.show_typing(text);
     output_.flush();
     // A resize or a return from a suspension redraws the screen, the line
-    // as typed so far with it.
+    // as typed so far with it, and the cursor goes back after the line.
     while (!wait_for_input()) {
+      output_.show_typing(text);
+      output_.flush();
     }
     if (!read_typed()) {
       // The terminal is gone: what was typed is the last line.
