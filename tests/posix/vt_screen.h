@@ -5,6 +5,7 @@
 // text and where the cursor stands.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
