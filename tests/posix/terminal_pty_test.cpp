@@ -580,7 +580,9 @@ TEST(TerminalPty, AResizeDuringALineReadKeepsThePromptTheLineAndTheCursor) {
 }
 
 // In a GBK terminal the player types GBK: the game gets the line as its own
-// text, and the screen drawn again after a resize shows it in GBK.
+// text, shows it as typed (a glyph whose two bytes came apart once both have
+// come), Backspace erases a glyph whole, and the screen drawn again after a
+// resize shows the line in GBK.
 TEST(TerminalPty, ALineTypedInAGbkTerminalIsTheGamesText) {
   PtyTerminal term;
   TerminalSetup setup = term.setup();
@@ -588,14 +590,22 @@ TEST(TerminalPty, ALineTypedInAGbkTerminalIsTheGamesText) {
   std::unique_ptr<Console> con = term.start(setup);
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
-  term.type("\xc4\xe3\xba\xc3Q000\r");  // 你好Q000
+  term.type("Q\xc4");  // Q and the first byte of 你, read as Q shows
+  ASSERT_TRUE(term.shows("Q"));
+  term.type("\xe3");
+  ASSERT_TRUE(term.shows("\xc4\xe3"));
+  term.type(
+      "\xba\xc3\xd6\xd0\x7f"
+      "000\r");  // 好, 中 erased, 000
   EXPECT_TRUE(line.ends());
-  EXPECT_EQ(line.get(), "你好Q000");
+  EXPECT_EQ(line.get(), "Q你好000");
 
   term.resize(30, 100);
   con->sleep_until(con->now_ms());
   ASSERT_TRUE(term.shows("\x1b[2J"));
-  EXPECT_TRUE(term.shows("\xc4\xe3\xba\xc3Q000"));
+  EXPECT_TRUE(
+      term.shows("Q\xc4\xe3\xba\xc3"
+                 "000"));
 }
 
 // The colour set before the read reaches the terminal before the text the
