@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/posix/console_posix.h"
+#include "cpu_counter.h"
 #include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "levels/case2.h"
@@ -46,10 +47,15 @@ class PtyGame {
     setup.keys = keys;
     setup.gbk = gbk;
     thread_ = std::thread([this, setup, game] {
+      // What the game's thread spends, counted from its start.
+      CpuCounter cpu;
+      unit = cpu.unit();
+      const std::uint64_t start = cpu.now();
       try {
         std::unique_ptr<Console> con = make_terminal_console(setup);
         for (;;) {
           game(*con);
+          spent = cpu.now() - start;
           ++rounds;
         }
       } catch (const ProgramExit&) {
@@ -127,6 +133,10 @@ class PtyGame {
 
   std::atomic<std::int64_t> rounds{0};
   std::size_t bytes = 0;
+  // The game thread's instructions (or processor time) by the end of its
+  // last round.
+  std::atomic<std::uint64_t> spent{0};
+  std::string unit;  // written before the first round
 
  private:
   bool kitty_;
@@ -153,7 +163,9 @@ std::string path_keys() {
   return path;
 }
 
-void report(benchmark::State& state, const PtyGame& game, std::size_t bytes, double frames) {
+void report(benchmark::State& state, const PtyGame& game, std::size_t bytes, std::uint64_t spent,
+            double frames) {
+  state.counters[game.unit + "_per_frame"] = static_cast<double>(game.spent - spent) / frames;
   state.counters["frame"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_frame"] = static_cast<double>(game.bytes - bytes) / frames;
@@ -197,11 +209,12 @@ void BM_TerminalLevel2Turn(benchmark::State& state) {
     game.until_round(next);
   };
   round();
-  std::size_t bytes = game.bytes;
+  const std::size_t bytes = game.bytes;
+  const std::uint64_t spent = game.spent;
   for (auto _ : state) round();
   // A key wait a key of the path, and one for Ctrl+Z.
   const double frames = static_cast<double>(state.iterations() * (path.size() + 1));
-  report(state, game, bytes, frames);
+  report(state, game, bytes, spent, frames);
   const double minimum = level2_minimum(state.range(0) != 0);
   state.counters["minimum_per_frame"] = minimum;
   state.counters["vs_minimum"] = static_cast<double>(game.bytes - bytes) / frames / minimum;
@@ -223,9 +236,10 @@ void BM_TerminalStillMenu(benchmark::State& state) {
     game.until_round(next);
   };
   pass();
-  std::size_t bytes = game.bytes;
+  const std::size_t bytes = game.bytes;
+  const std::uint64_t spent = game.spent;
   for (auto _ : state) pass();
-  report(state, game, bytes, static_cast<double>(state.iterations()));
+  report(state, game, bytes, spent, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TerminalStillMenu)->ArgName("gbk")->Arg(0)->Arg(1)->UseRealTime();
 

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/posix/sgr_posix.h"
 #include "console/screen_model.h"
+#include "cpu_counter.h"
 #include "game/scripted/world_scripted.h"
 #include "game/state.h"
 #include "levels/case2.h"
@@ -280,15 +281,21 @@ inline void still_menu(TurnConsole& con, int passes) {
 }
 
 // Runs `visit` once to draw the first, whole frame, then once an iteration,
-// and reports the time and the bytes a frame, against the minimum: on
-// average and in the worst frame.
+// and reports the time, the instructions (or processor time) and the bytes a frame,
+// against the minimum: on average and in the worst frame. The picture and
+// the minimum are kept for every console alike, so their instructions weigh
+// on all the same.
 template <typename Visit>
 void measure_frames(benchmark::State& state, TurnConsole& con, Visit visit) {
   visit();
   const std::int64_t bytes = con.bytes, frames = con.frames, minimum = con.minimum;
   con.worst = 0;
+  CpuCounter cpu;
+  const std::uint64_t start = cpu.now();
   for (auto _ : state) visit();
+  const std::uint64_t spent = cpu.now() - start;
   auto counted = static_cast<double>(con.frames - frames);
+  cpu.report(state, spent, counted, "frame");
   state.counters["frame"] =
       benchmark::Counter(counted, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_frame"] = static_cast<double>(con.bytes - bytes) / counted;
