@@ -1,7 +1,8 @@
 // The real terminal backend, writing into a pseudo-terminal: what a level 2
-// turn and a still main-menu pass cost through it (time and bytes a frame,
-// in UTF-8 and GBK), and how long after a key press its new frame arrives,
-// with kitty-style press and release events and with legacy key bytes.
+// turn and a still main-menu pass cost through it (time, instructions and
+// bytes a frame, in UTF-8 and GBK), and how long after a key press its new
+// frame arrives, with kitty-style press and release events and with legacy
+// key bytes.
 //
 // The game runs in a thread of its own; this one is the terminal: it answers
 // the backend's queries, types the keys and reads the screen.
@@ -103,6 +104,9 @@ class PtyGame {
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return 0;
     std::string_view got(buf, static_cast<std::size_t>(n));
+    // As most terminals do, "·" takes one column: the probe at the start of
+    // row 2 leaves the cursor in column 2.
+    if (got.find("\x1b[6n") != std::string_view::npos) type("\x1b[2;2R");
     if (got.find("\x1b[c") != std::string_view::npos) {
       type("\x1b[?62;c");
       answered_ = true;
