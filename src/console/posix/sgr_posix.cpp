@@ -78,13 +78,24 @@ Codes make_codes(Palette palette) {
   return c;
 }
 
+// Each palette's codes are made at its first use: a game in one palette
+// never builds the others'.
+const Codes& terminal_codes() {
+  static const Codes codes = make_codes(Palette::kTerminal);
+  return codes;
+}
+const Codes& classic_codes() {
+  static const Codes codes = make_codes(Palette::kClassic);
+  return codes;
+}
+const Codes& classic256_codes() {
+  static const Codes codes = make_codes(Palette::kClassic256);
+  return codes;
+}
 const Codes& codes(Palette palette) {
-  static const Codes terminal = make_codes(Palette::kTerminal);
-  static const Codes classic = make_codes(Palette::kClassic);
-  static const Codes classic256 = make_codes(Palette::kClassic256);
-  return palette == Palette::kClassic      ? classic
-         : palette == Palette::kClassic256 ? classic256
-                                           : terminal;
+  return palette == Palette::kClassic      ? classic_codes()
+         : palette == Palette::kClassic256 ? classic256_codes()
+                                           : terminal_codes();
 }
 
 // The shorter way from `from` (-1: not known) to `to`: the whole sequence,
