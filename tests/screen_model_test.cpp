@@ -55,6 +55,9 @@ TEST(ScreenModel, GlyphsOfAmbiguousWidthTakeTheColumnsTheTerminalGivesThem) {
       // Wide and full-width glyphs, and others past ASCII, keep two.
       {1, "墙，→", {2, 0, 2, 0, 1}},
       {1, "é€ÿ", {1, 1, 2, 0}},
+      // On either side of the wide ranges: U+324F and U+FFFD are of
+      // ambiguous width, U+3250 is wide.
+      {1, "\u324F\u3250\uFFFD", {1, 2, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " with " << c.ambiguous);

@@ -93,6 +93,14 @@ constexpr char32_t kAmbiguous[][2] = {
     {0x1F19B, 0x1F1AC},
 };
 
+// U+3250 to U+FFFC, where the ideographs, Hangul and full-width letters of
+// the game's text are: none of ambiguous width.
+constexpr char32_t kWideFrom = 0x3250, kWideTo = 0xFFFC;
+static_assert(std::none_of(std::begin(kAmbiguous), std::end(kAmbiguous),
+                           [](const char32_t (&r)[2]) {
+                             return r[1] >= kWideFrom && r[0] <= kWideTo;
+                           }));
+
 std::span<const Cell> trimmed(const Cell* cells, std::size_t size) {
   while (size > 0 && cells[size - 1].blank()) --size;
   return {cells, size};
@@ -345,6 +353,8 @@ bool scroll_by_key(ScreenModel& model, int vk) {
 }
 
 bool of_ambiguous_width(char32_t glyph) {
+  // Most glyphs a frame holds are Chinese: they need no search.
+  if (glyph >= kWideFrom && glyph <= kWideTo) return false;
   const auto* end = std::end(kAmbiguous);
   const auto* range = std::lower_bound(std::begin(kAmbiguous), end, glyph,
                                        [](const char32_t(&r)[2], char32_t g) { return r[1] < g; });
