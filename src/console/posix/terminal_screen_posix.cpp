@@ -50,28 +50,47 @@ void append_csi(std::string& out, int n, char final) {
   out += final;
 }
 
-// The bytes `moves` takes on its way: the terminal's output processing
-// (ONLCR) sends a line feed as CR LF.
-std::size_t sent_size(const std::string& moves) {
-  return moves.size() + static_cast<std::size_t>(std::count(moves.begin(), moves.end(), '\n'));
-}
+// The bytes of "ESC [ n X" with `n` left out where it is 1.
+int csi_size(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
+
+// A move from column `from` to column `to` of the same row, and its bytes.
+struct Across {
+  enum class How { kStay, kRelative, kBackspaces, kReturn, kColumn } how;
+  int from, to, size;
+};
 
 // The shortest move from column `from` to column `to` of the same row.
-std::string horizontal(int from, int to) {
-  if (from == to) return {};
-  std::string best;
-  append_csi(best, std::abs(to - from), to > from ? 'C' : 'D');
-  auto consider = [&](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+Across across(int from, int to) {
+  using How = Across::How;
+  if (from == to) return {How::kStay, from, to, 0};
+  Across best{How::kRelative, from, to, csi_size(std::abs(to - from))};
+  auto consider = [&](How how, int size) {
+    if (size < best.size) best = {how, from, to, size};
   };
-  if (to < from) consider(std::string(static_cast<std::size_t>(from - to), '\b'));
-  std::string s = "\r";
-  if (to > 0) append_csi(s, to, 'C');
-  consider(std::move(s));
-  s.clear();
-  append_csi(s, to + 1, 'G');
-  consider(std::move(s));
+  if (to < from) consider(How::kBackspaces, from - to);
+  consider(How::kReturn, 1 + (to > 0 ? csi_size(to) : 0));
+  consider(How::kColumn, csi_size(to + 1));
   return best;
+}
+
+void append_across(std::string& out, const Across& move) {
+  switch (move.how) {
+    case Across::How::kStay:
+      break;
+    case Across::How::kRelative:
+      append_csi(out, std::abs(move.to - move.from), move.to > move.from ? 'C' : 'D');
+      break;
+    case Across::How::kBackspaces:
+      out.append(static_cast<std::size_t>(move.from - move.to), '\b');
+      break;
+    case Across::How::kReturn:
+      out += '\r';
+      if (move.to > 0) append_csi(out, move.to, 'C');
+      break;
+    case Across::How::kColumn:
+      append_csi(out, move.to + 1, 'G');
+      break;
+  }
 }
 
 constexpr char kSyncOn[] = "\x1b[?2026h";
@@ -233,32 +252,53 @@ void TerminalScreen::diff_row(int row, std::span<const Cell> want, bool erase_be
 
 void TerminalScreen::move_to(int row, int col) {
   if (row == row_ && col == col_) return;
-  // The absolute move, and the relative ones where the cursor is known.
-  std::string best = "\x1b[";
-  if (row > 0 || col > 0) append_number(best, row + 1);
-  if (col > 0) {
-    best += ';';
-    append_number(best, col + 1);
-  }
-  best += 'H';
+  // The absolute move, and the relative ones where the cursor is known, by
+  // the bytes each sends; the shortest goes out.
+  enum class Way { kAbsolute, kAcross, kLineFeeds, kDown, kUp } way = Way::kAbsolute;
+  int best = 3 + (row > 0 || col > 0 ? digits(row + 1) : 0) + (col > 0 ? 1 + digits(col + 1) : 0);
+  Across then{};
   if (row_ >= 0 && col_ >= 0) {
-    auto consider = [&](std::string candidate) {
-      if (sent_size(candidate) < sent_size(best)) best = std::move(candidate);
+    auto consider = [&](Way candidate, int vertical, Across move) {
+      if (vertical + move.size < best) {
+        way = candidate;
+        best = vertical + move.size;
+        then = move;
+      }
     };
-    std::string vertical;
     if (row == row_) {
-      consider(horizontal(col_, col));
+      consider(Way::kAcross, 0, across(col_, col));
     } else if (row > row_) {
-      // Line feeds cannot scroll: the row is in the window.
-      consider(std::string(static_cast<std::size_t>(row - row_), '\n') + horizontal(0, col));
-      append_csi(vertical, row - row_, 'B');
-      consider(vertical + horizontal(col_, col));
+      // Line feeds cannot scroll: the row is in the window. The terminal
+      // sends each as CR LF.
+      consider(Way::kLineFeeds, 2 * (row - row_), across(0, col));
+      consider(Way::kDown, csi_size(row - row_), across(col_, col));
     } else {
-      append_csi(vertical, row_ - row, 'A');
-      consider(vertical + horizontal(col_, col));
+      consider(Way::kUp, csi_size(row_ - row), across(col_, col));
     }
   }
-  frame_ += best;
+  switch (way) {
+    case Way::kAbsolute:
+      frame_ += "\x1b[";
+      if (row > 0 || col > 0) append_number(frame_, row + 1);
+      if (col > 0) {
+        frame_ += ';';
+        append_number(frame_, col + 1);
+      }
+      frame_ += 'H';
+      break;
+    case Way::kAcross:
+      break;
+    case Way::kLineFeeds:
+      frame_.append(static_cast<std::size_t>(row - row_), '\n');
+      break;
+    case Way::kDown:
+      append_csi(frame_, row - row_, 'B');
+      break;
+    case Way::kUp:
+      append_csi(frame_, row_ - row, 'A');
+      break;
+  }
+  if (way != Way::kAbsolute) append_across(frame_, then);
   row_ = row;
   col_ = col;
 }
