@@ -139,8 +139,10 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
   // The rows that are to be blank from `blank_from` down: where two or more
   // of them show text, or one does and the row above them has a tail to
   // erase, one erase below clears them all.
+  rows_.clear();
+  for (int r = 0; r < window_.rows; ++r) rows_.push_back(model.row(r));
   int blank_from = window_.rows;
-  while (blank_from > 0 && model.row(blank_from - 1).empty()) --blank_from;
+  while (blank_from > 0 && rows_[static_cast<std::size_t>(blank_from - 1)].empty()) --blank_from;
   int first_shown = -1, showing = 0;
   for (int r = blank_from; r < window_.rows; ++r) {
     if (shown_[static_cast<std::size_t>(r)].empty()) continue;
@@ -148,13 +150,13 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
     ++showing;
   }
   const int above = blank_from - 1;
-  const bool tail =
-      above >= 0 && shown_[static_cast<std::size_t>(above)].size() > model.row(above).size();
+  const bool tail = above >= 0 && shown_[static_cast<std::size_t>(above)].size() >
+                                      rows_[static_cast<std::size_t>(above)].size();
   const bool below = showing >= 2 || (showing == 1 && tail);
   const int diffed = !below ? window_.rows : tail ? above : first_shown;
-  for (int r = 0; r < diffed; ++r) diff_row(r, model.row(r), false);
+  for (int r = 0; r < diffed; ++r) diff_row(r, rows_[static_cast<std::size_t>(r)], false);
   if (below && tail) {
-    diff_row(above, model.row(above), true);
+    diff_row(above, rows_[static_cast<std::size_t>(above)], true);
   } else if (below) {
     move_to(first_shown, 0);
     if (attr_ < 0 || (attr_ & 0xf0) != 0) color(kPlain);

@@ -91,7 +91,8 @@ class TerminalScreen {
   int unknown_from_ = 0;                  // rows from here down are not known
   // The terminal's cursor and colour; -1: not known.
   int row_ = -1, col_ = -1, attr_ = -1;
-  std::string frame_;  // the update being built, UTF-8
+  std::string frame_;                        // the update being built, UTF-8
+  std::vector<std::span<const Cell>> rows_;  // the model's, asked for once an update
 };
 
 }  // namespace vqz
