@@ -32,9 +32,10 @@ struct PathEnd {};
 
 // The fewest bytes that bring a terminal from one picture to the next: only
 // the columns that changed, each stretch of them reached by the shortest
-// move from where the last one ended, a colour code only where the colour
-// changes and then the shortest, an erase (or blanks) for a row's tail. Equal
-// columns between changes are moved over, never sent again.
+// move from where the last one ended (the rows taken from the cursor's own,
+// then from the top), a colour code only where the colour changes and then
+// the shortest, an erase (or blanks) for a row's tail. Equal columns between
+// changes are moved over, never sent again.
 class MinimumBytes {
  public:
   explicit MinimumBytes(bool gbk) : gbk_(gbk) {}
@@ -48,34 +49,10 @@ class MinimumBytes {
       row_ = col_ = attr_ = -1;
     }
     std::int64_t bytes = 0;
+    const int first = row_ >= 0 && col_ >= 0 ? row_ : -1;
+    if (first >= 0) bytes += update_row(m, first);
     for (int r = 0; r < window.rows; ++r) {
-      std::span<const Cell> want = m.row(r);
-      std::vector<Cell>& have = shown_[static_cast<std::size_t>(r)];
-      const std::size_t wide = std::max(want.size(), have.size());
-      auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : Cell{}; };
-      auto shown = [&](std::size_t c) { return c < have.size() ? have[c] : Cell{}; };
-      for (std::size_t c = 0; c < wide;) {
-        if (wanted(c) == shown(c)) {
-          ++c;
-          continue;
-        }
-        if (c > 0 && c < want.size() && want[c].width == 0) --c;
-        bytes += move(r, static_cast<int>(c));
-        if (c >= want.size()) {
-          if ((attr_ & 0xf0) != 0 || attr_ < 0) bytes += color(kPlain);
-          bytes += std::min<std::int64_t>(3, static_cast<std::int64_t>(have.size() - c));
-          col_ = -1;
-          break;
-        }
-        while (c < want.size() && (wanted(c) != shown(c) || want[c].width == 0)) {
-          const Cell& cell = want[c];
-          if (!(cell.blank() && attr_ >= 0 && (attr_ & 0xf0) == 0)) bytes += color(cell.attr);
-          bytes += cell.glyph < 0x80 ? 1 : gbk_ ? 2 : cell.glyph < 0x800 ? 2 : 3;
-          c += std::max<std::size_t>(cell.width, 1);
-        }
-        col_ = c >= static_cast<std::size_t>(window.cols) ? -1 : static_cast<int>(c);
-      }
-      have.assign(want.begin(), want.end());
+      if (r != first) bytes += update_row(m, r);
     }
     return bytes;
   }
@@ -83,6 +60,40 @@ class MinimumBytes {
   void set_palette(Palette palette) { palette_ = palette; }
 
  private:
+  // The bytes of row `r`, which is shown as the model has it from now on.
+  std::int64_t update_row(const ScreenModel& m, int r) {
+    const WindowSize window = m.window();
+    std::int64_t bytes = 0;
+    std::span<const Cell> want = m.row(r);
+    std::vector<Cell>& have = shown_[static_cast<std::size_t>(r)];
+    const std::size_t wide = std::max(want.size(), have.size());
+    auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : Cell{}; };
+    auto shown = [&](std::size_t c) { return c < have.size() ? have[c] : Cell{}; };
+    for (std::size_t c = 0; c < wide;) {
+      if (wanted(c) == shown(c)) {
+        ++c;
+        continue;
+      }
+      if (c > 0 && c < want.size() && want[c].width == 0) --c;
+      bytes += move(r, static_cast<int>(c));
+      if (c >= want.size()) {
+        if ((attr_ & 0xf0) != 0 || attr_ < 0) bytes += color(kPlain);
+        bytes += std::min<std::int64_t>(3, static_cast<std::int64_t>(have.size() - c));
+        col_ = -1;
+        break;
+      }
+      while (c < want.size() && (wanted(c) != shown(c) || want[c].width == 0)) {
+        const Cell& cell = want[c];
+        if (!(cell.blank() && attr_ >= 0 && (attr_ & 0xf0) == 0)) bytes += color(cell.attr);
+        bytes += cell.glyph < 0x80 ? 1 : gbk_ ? 2 : cell.glyph < 0x800 ? 2 : 3;
+        c += std::max<std::size_t>(cell.width, 1);
+      }
+      col_ = c >= static_cast<std::size_t>(window.cols) ? -1 : static_cast<int>(c);
+    }
+    have.assign(want.begin(), want.end());
+    return bytes;
+  }
+
   static int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
   // ESC [ n X, with n left out where it is 1.
   static int csi(int n) { return 3 + (n == 1 ? 0 : digits(n)); }

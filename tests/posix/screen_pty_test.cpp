@@ -168,10 +168,9 @@ TEST(ScreenPty, ALineTypedOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(line.get(), "Q000");
   con->write("是否");
   con->flush();
-  ASSERT_TRUE(term.shows("是否"));
-  // The window from its top: the prompt, the line, the text.
-  EXPECT_NE(term.passed().find("\x1b[H请输入读档码\r\nQ000\x1b[K\r\n是否"), std::string::npos)
-      << term.passed();
+  // The text on the row the cursor stands on, then the window from its top:
+  // the prompt and the line, each a row up.
+  EXPECT_TRUE(term.shows("\r是否\x1b[H请输入读档码\r\nQ000\x1b[K")) << term.rest();
 }
 
 TEST(ScreenPty, WithReleasesReportedAWaitEndsWithThePress) {

@@ -38,6 +38,9 @@ struct Case {
   Draw after;
   const char* want;  // the update from `before` to `after`
   int drawn = 0;     // the columns the terminal draws "·" in; 0: not known
+  // Drawn between the two where the cursor must stand where a turn of the
+  // game leaves it, not at the end of the whole first draw.
+  Draw between = nullptr;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -98,10 +101,19 @@ void two_lines_half_green(ScreenModel& m) {
 }
 void row_of_twelve(ScreenModel& m) { m.write("abcdefghijkl"); }
 void row_of_thirteen(ScreenModel& m) { m.write("abcdefghijklm"); }
-void two_lines_ends_changed(ScreenModel& m) {
+void three_lines(ScreenModel& m) {
+  m.write("first");
+  m.end_line();
+  m.write("second");
+  m.end_line();
+  m.write("third");
+}
+void three_lines_ends_changed(ScreenModel& m) {
   m.write("firsT");
   m.end_line();
   m.write("Second");
+  m.end_line();
+  m.write("third");
 }
 void two_lines_in_blue(ScreenModel& m) {
   m.write("first");
@@ -128,6 +140,33 @@ void rows_apart(ScreenModel& m, std::string_view top, std::string_view bottom) {
 void rows_apart(ScreenModel& m) { rows_apart(m, "abc", "ab"); }
 void rows_apart_top_changed(ScreenModel& m) { rows_apart(m, "abX", "ab"); }
 void rows_apart_both_changed(ScreenModel& m) { rows_apart(m, "aXc", "abX"); }
+// The same over a last row that stays as it is.
+void rows_apart_over(ScreenModel& m) {
+  rows_apart(m);
+  m.end_line();
+  m.write("z");
+}
+void rows_apart_both_changed_over(ScreenModel& m) {
+  rows_apart_both_changed(m);
+  m.end_line();
+  m.write("z");
+}
+// A passage down between walls, the player in row `row`.
+void shaft(ScreenModel& m, int row) {
+  m.set_color(kBrightGreen);
+  for (int r = 0; r < 4; ++r) {
+    m.write("墙");
+    m.set_color(kPlain);
+    m.write(r == row ? "我" : "  ");
+    m.set_color(kBrightGreen);
+    m.write("墙");
+    m.end_line();
+  }
+  m.set_color(kPlain);
+}
+void shaft_top(ScreenModel& m) { shaft(m, 0); }
+void shaft_upper(ScreenModel& m) { shaft(m, 1); }
+void shaft_lower(ScreenModel& m) { shaft(m, 2); }
 
 const Case kCases[] = {
     {"StillScreenSendsNothing", walls, walls, ""},
@@ -159,9 +198,9 @@ const Case kCases[] = {
     // plain the reset, shorter than both parts.
     {"FillOnly", two_lines_in_blue, two_lines_on_blue, "\r\x1b[44msecond"},
     {"BackToPlain", two_lines_on_blue, two_lines, "\r\x1b[0msecond"},
-    // Up a row and back two columns, then a line feed to the next row's
+    // Up two rows and back a column, then a line feed to the next row's
     // start (CR LF on the way: 2 bytes against ESC [ 2 H's 4).
-    {"LineFeedAndBackspaces", two_lines, two_lines_ends_changed, "\x1b[A\b\bT\nS"},
+    {"LineFeedAndBackspaces", three_lines, three_lines_ends_changed, "\x1b[2A\bT\nS"},
     // Wrapped at the last column: the thirteenth letter goes on in row 2.
     {"WrapAtTheLastColumn", row_of_twelve, row_of_thirteen, "\x1b[2Hm"},
     // A glyph the terminal may show in one column is put in two erased
@@ -176,7 +215,15 @@ const Case kCases[] = {
     {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[0mab\x1b[J"},
     // Straight up or down from where the cursor stands.
     {"UpInTheSameColumn", rows_apart, rows_apart_top_changed, "\x1b[2AX"},
-    {"DownInTheSameColumn", rows_apart, rows_apart_both_changed, "\x1b[2A\bX\x1b[2BX"},
+    {"DownInTheSameColumn", rows_apart_over, rows_apart_both_changed_over, "\x1b[3AX\x1b[2BX"},
+    // The row the cursor stands on first, then the others from the top:
+    // no way back down (ESC [ 2 A \b X ESC [ 2 B X, 11 bytes).
+    {"CursorsRowFirst", rows_apart, rows_apart_both_changed, "X\x1b[1;2HX"},
+    // The player's steps, the cursor after the player where the step down
+    // before left it: the old cell blanked, the new one drawn, and the cursor
+    // after the player again. 12 bytes either way.
+    {"StepDown", shaft_top, shaft_lower, "\b\b  \x1b[B\b\b我", 0, shaft_upper},
+    {"StepUp", shaft_top, shaft_top, "\b\b  \x1b[A\b\b我", 0, shaft_upper},
 };
 
 class TerminalUpdate : public testing::TestWithParam<Case> {};
@@ -189,6 +236,12 @@ TEST_P(TerminalUpdate, SendsOnlyWhatChanged) {
   std::string first;
   c.before(model);
   screen.update(model, first, false);
+  if (c.between) {
+    model.clear();
+    model.set_color(kPlain);
+    c.between(model);
+    screen.update(model, first, false);
+  }
   model.clear();
   model.set_color(kPlain);
   c.after(model);

@@ -154,7 +154,14 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
                                       rows_[static_cast<std::size_t>(above)].size();
   const bool below = showing >= 2 || (showing == 1 && tail);
   const int diffed = !below ? window_.rows : tail ? above : first_shown;
-  for (int r = 0; r < diffed; ++r) diff_row(r, rows_[static_cast<std::size_t>(r)], false);
+  // The cursor's own row first, then the others from the top: a step up
+  // blanks the old cell where the cursor stands and then draws the one
+  // above, ending where the next step starts, with no move back down.
+  const int first = row_ >= 0 && row_ < diffed ? row_ : -1;
+  if (first >= 0) diff_row(first, rows_[static_cast<std::size_t>(first)], false);
+  for (int r = 0; r < diffed; ++r) {
+    if (r != first) diff_row(r, rows_[static_cast<std::size_t>(r)], false);
+  }
   if (below && tail) {
     diff_row(above, rows_[static_cast<std::size_t>(above)], true);
   } else if (below) {
