@@ -47,7 +47,7 @@ TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
   draw(*con, 2);
   con->flush();
   ASSERT_TRUE(term.shows("我"));
-  EXPECT_EQ(term.passed(), "\x1b[3G  \x1b[0m我");
+  EXPECT_EQ(term.passed(), "\x1b[3G  \x1b[m我");
 }
 
 TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLarger) {

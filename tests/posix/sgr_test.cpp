@@ -17,7 +17,7 @@ TEST(Sgr, AttributesAsTerminalColours) {
     const char* want;
   };
   const Case cases[] = {
-      {kPlain, "\x1b[0m"},    // the terminal's own colours
+      {kPlain, "\x1b[m"},     // the terminal's own colours
       {kBlue, "\x1b[0;34m"},  // blue is ANSI 4, not 1
       {kGreen, "\x1b[0;32m"},
       {kCyan, "\x1b[0;36m"},
@@ -78,7 +78,7 @@ TEST(Sgr, AChangeSendsWhatChanges) {
       {Palette::kTerminal, kPlain, kBrightGreen, "\x1b[92m"},
       {Palette::kTerminal, kBrightGreen, 0x1a, "\x1b[44m"},  // the fill alone
       {Palette::kTerminal, 0x1a, kBrightGreen, "\x1b[49m"},
-      {Palette::kTerminal, 0x1a, kPlain, "\x1b[0m"},  // shorter than both parts
+      {Palette::kTerminal, 0x1a, kPlain, "\x1b[m"},  // shorter than both parts
       {Palette::kTerminal, 0x1a, 0x4f, "\x1b[97;41m"},
       {Palette::kClassic, kPlain, kBrightGreen, "\x1b[38;2;0;255;0m"},
       {Palette::kClassic, kBrightGreen, 0x4a, "\x1b[48;2;128;0;0m"},

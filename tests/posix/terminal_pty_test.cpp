@@ -618,7 +618,7 @@ TEST(TerminalPty, TypedTextShowsInTheColourSetBeforeTheRead) {
   con->end_line();
   con->set_color(kPlain);
   auto line = beside(term, [&] { return con->read_line(); });
-  ASSERT_TRUE(term.shows("\x1b[92m是否允许游戏访问您的网络?(0否/1是)\r\n\x1b[0m"));
+  ASSERT_TRUE(term.shows("\x1b[92m是否允许游戏访问您的网络?(0否/1是)\r\n\x1b[m"));
   term.type("1\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "1");
@@ -1011,7 +1011,7 @@ TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
   ASSERT_TRUE(term.shows("第一章节"));
   term.resize(40, 120);
   con->sleep_until(con->now_ms());
-  EXPECT_TRUE(term.shows("\x1b[H\x1b[0m\x1b[2J\x1b[91m第一章节"));
+  EXPECT_TRUE(term.shows("\x1b[H\x1b[m\x1b[2J\x1b[91m第一章节"));
 }
 
 // A resize during a line read draws the screen at once, not when the line

@@ -172,8 +172,8 @@ const Case kCases[] = {
     {"StillScreenSendsNothing", walls, walls, ""},
     // The player steps right: the two changed cells are one stretch; the
     // blanks need no colour of their own.
-    {"StepRight", walls, walls_moved_right, "\x1b[2;3H  \x1b[0m我"},
-    {"StepBack", walls_moved_right, walls, "\x1b[2;3H\x1b[0m我  "},
+    {"StepRight", walls, walls_moved_right, "\x1b[2;3H  \x1b[m我"},
+    {"StepBack", walls_moved_right, walls, "\x1b[2;3H\x1b[m我  "},
     // A new glyph in its own colour, and back to the wall colour after it:
     // the colour is sent where it changes, not per glyph.
     // Only the letters' colour changes: the fill is not sent again.
@@ -197,7 +197,7 @@ const Case kCases[] = {
     // From one colour to another the part that changes (the fill), and to
     // plain the reset, shorter than both parts.
     {"FillOnly", two_lines_in_blue, two_lines_on_blue, "\r\x1b[44msecond"},
-    {"BackToPlain", two_lines_on_blue, two_lines, "\r\x1b[0msecond"},
+    {"BackToPlain", two_lines_on_blue, two_lines, "\r\x1b[msecond"},
     // Up two rows and back a column, then a line feed to the next row's
     // start (CR LF on the way: 2 bytes against ESC [ 2 H's 4).
     {"LineFeedAndBackspaces", three_lines, three_lines_ends_changed, "\x1b[2A\bT\nS"},
@@ -212,7 +212,7 @@ const Case kCases[] = {
     {"TwoColumnsWhereTheTerminalDrawsTwo", dot_gone, dot, "\x1b[4D\x1b[2X·", 2},
     // Rows gone blank: one erase below, not an erase a row.
     {"ClearedScreen", walls, nothing, "\x1b[H\x1b[J"},
-    {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[0mab\x1b[J"},
+    {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[mab\x1b[J"},
     // Straight up or down from where the cursor stands.
     {"UpInTheSameColumn", rows_apart, rows_apart_top_changed, "\x1b[2AX"},
     {"DownInTheSameColumn", rows_apart_over, rows_apart_both_changed_over, "\x1b[3AX\x1b[2BX"},
@@ -263,9 +263,9 @@ TEST(TerminalScreen, FirstDrawClearsAndDrawsWhole) {
   TerminalScreen screen(false);
   std::string out;
   screen.update(model, out, false);
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[m\x1b[2J"
                               "\x1b[92m墙墙墙墙\n"
-                              "墙\x1b[0m我    \x1b[92m墙\n"
+                              "墙\x1b[m我    \x1b[92m墙\n"
                               "墙墙墙墙"));
 }
 
@@ -344,7 +344,7 @@ TEST(TerminalScreen, SynchronizedOnlyWhereAnUpdateCouldTear) {
   walls_moved_right(model);
   out.clear();
   screen.update(model, out, true);
-  EXPECT_EQ(shown(out), shown("\x1b[2;3H  \x1b[0m我"));
+  EXPECT_EQ(shown(out), shown("\x1b[2;3H  \x1b[m我"));
   model.clear();
   walls_door(model);
   out.clear();
@@ -373,12 +373,12 @@ TEST(TerminalScreen, TooSmallNoticeShowsAndGoesAfterAResize) {
   std::string out;
   screen.update(model, out, false);
   // The notice over the whole window, the size on a row of its own.
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[m\x1b[2J"
                               "\x1b[97;41m窗口太小,请\n调整到至少\n5\x1b[2X×\x1b[4G4"));
   model.resize({12, 4});
   out.clear();
   screen.update(model, out, false);
-  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[0m\x1b[2J"
+  EXPECT_EQ(shown(out), shown("\x1b[H\x1b[m\x1b[2J"
                               "one\ntwo\nthree\nfour"));
 }
 
@@ -394,7 +394,7 @@ TEST(TerminalScreen, ForgottenRowsAreErasedAndDrawnAgain) {
   screen.forget_below(2);
   out.clear();
   screen.update(model, out, false);
-  EXPECT_EQ(shown(out), shown("\x1b[3H\x1b[0m\x1b[Jtyped"));
+  EXPECT_EQ(shown(out), shown("\x1b[3H\x1b[m\x1b[Jtyped"));
 }
 
 TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {

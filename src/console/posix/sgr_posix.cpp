@@ -71,7 +71,8 @@ Codes make_codes(Palette palette) {
     }
     c.letters[a] = attr == kPlain ? "39" : std::to_string((fg & 8 ? 90 : 30) + ansi(fg));
     c.fill[a] = bg == 0 ? "49" : std::to_string((bg & 8 ? 100 : 40) + ansi(bg));
-    c.full[a] = attr == kPlain ? "\x1b[0m"
+    // A reset needs no number: ESC [ m is ESC [ 0 m.
+    c.full[a] = attr == kPlain ? "\x1b[m"
                 : bg == 0      ? "\x1b[0;" + c.letters[a] + "m"
                                : "\x1b[0;" + c.letters[a] + ";" + c.fill[a] + "m";
   }
