@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "console/console.h"
@@ -47,56 +48,50 @@ std::string rgb(int select, unsigned colour) {
          std::to_string((colour >> 8) & 0xff) + ";" + std::to_string(colour & 0xff);
 }
 
-// Each attribute's codes, made once a palette: the letters' and the fill's
-// on their own, and the whole sequence from any state.
+// An attribute's codes: the letters' and the fill's on their own, and the
+// whole sequence from any state.
 struct Codes {
-  std::array<std::string, 256> letters, fill, full;
+  std::string letters, fill, full;
 };
 
-Codes make_codes(Palette palette) {
+Codes make_codes(Palette palette, int attr) {
+  const int fg = attr & 15;
+  const int bg = (attr >> 4) & 15;
   Codes c;
-  for (int attr = 0; attr < 256; ++attr) {
-    auto a = static_cast<std::size_t>(attr);
-    int fg = attr & 15;
-    int bg = (attr >> 4) & 15;
-    if (palette != Palette::kTerminal) {
-      c.letters[a] = palette == Palette::kClassic
-                         ? rgb(38, kClassicRgb[fg])
-                         : "38;5;" + std::to_string(nearest_of_256(kClassicRgb[fg]));
-      c.fill[a] = palette == Palette::kClassic
-                      ? rgb(48, kClassicRgb[bg])
-                      : "48;5;" + std::to_string(nearest_of_256(kClassicRgb[bg]));
-      c.full[a] = "\x1b[0;" + c.letters[a] + ";" + c.fill[a] + "m";
-      continue;
-    }
-    c.letters[a] = attr == kPlain ? "39" : std::to_string((fg & 8 ? 90 : 30) + ansi(fg));
-    c.fill[a] = bg == 0 ? "49" : std::to_string((bg & 8 ? 100 : 40) + ansi(bg));
-    // A reset needs no number: ESC [ m is ESC [ 0 m.
-    c.full[a] = attr == kPlain ? "\x1b[m"
-                : bg == 0      ? "\x1b[0;" + c.letters[a] + "m"
-                               : "\x1b[0;" + c.letters[a] + ";" + c.fill[a] + "m";
+  if (palette != Palette::kTerminal) {
+    c.letters = palette == Palette::kClassic
+                    ? rgb(38, kClassicRgb[fg])
+                    : "38;5;" + std::to_string(nearest_of_256(kClassicRgb[fg]));
+    c.fill = palette == Palette::kClassic
+                 ? rgb(48, kClassicRgb[bg])
+                 : "48;5;" + std::to_string(nearest_of_256(kClassicRgb[bg]));
+    c.full = "\x1b[0;" + c.letters + ";" + c.fill + "m";
+    return c;
   }
+  c.letters = attr == kPlain ? "39" : std::to_string((fg & 8 ? 90 : 30) + ansi(fg));
+  c.fill = bg == 0 ? "49" : std::to_string((bg & 8 ? 100 : 40) + ansi(bg));
+  // A reset needs no number: ESC [ m is ESC [ 0 m.
+  c.full = attr == kPlain ? "\x1b[m"
+           : bg == 0      ? "\x1b[0;" + c.letters + "m"
+                          : "\x1b[0;" + c.letters + ";" + c.fill + "m";
   return c;
 }
 
-// Each palette's codes are made at its first use: a game in one palette
-// never builds the others'.
-const Codes& terminal_codes() {
-  static const Codes codes = make_codes(Palette::kTerminal);
-  return codes;
-}
-const Codes& classic_codes() {
-  static const Codes codes = make_codes(Palette::kClassic);
-  return codes;
-}
-const Codes& classic256_codes() {
-  static const Codes codes = make_codes(Palette::kClassic256);
-  return codes;
-}
-const Codes& codes(Palette palette) {
-  return palette == Palette::kClassic      ? classic_codes()
-         : palette == Palette::kClassic256 ? classic256_codes()
-                                           : terminal_codes();
+// The codes of attribute `attr` in `palette`, made at their first use: a
+// game shows a dozen attributes of the 256, in one palette, and making them
+// all would cost its start-up more than its drawing of many frames.
+const Codes& codes(Palette palette, int attr) {
+  struct Table {
+    std::array<Codes, 256> codes;
+    std::array<std::once_flag, 256> made;
+  };
+  static Table terminal, classic, classic256;
+  Table& table = palette == Palette::kClassic      ? classic
+                 : palette == Palette::kClassic256 ? classic256
+                                                   : terminal;
+  const auto a = static_cast<std::size_t>(attr & 0xff);
+  std::call_once(table.made[a], [&] { table.codes[a] = make_codes(palette, attr & 0xff); });
+  return table.codes[a];
 }
 
 // The shorter way from `from` (-1: not known) to `to`: the whole sequence,
@@ -106,42 +101,40 @@ struct Change {
   std::size_t size;
 };
 
-Change change_of(const Codes& c, int from, std::size_t to) {
-  const std::size_t full = c.full[to].size();
+Change change_of(Palette palette, int from, int to) {
+  const Codes& t = codes(palette, to);
+  const std::size_t full = t.full.size();
   if (from < 0) return {false, false, false, full};
-  auto f = static_cast<std::size_t>(from & 0xff);
-  bool letters = c.letters[f] != c.letters[to], fill = c.fill[f] != c.fill[to];
-  std::size_t relative = 3 + (letters ? c.letters[to].size() : 0) + (fill ? c.fill[to].size() : 0) +
-                         (letters && fill ? 1 : 0);
+  const Codes& f = codes(palette, from);
+  bool letters = f.letters != t.letters, fill = f.fill != t.fill;
+  std::size_t relative =
+      3 + (letters ? t.letters.size() : 0) + (fill ? t.fill.size() : 0) + (letters && fill ? 1 : 0);
   if (relative >= full) return {false, false, false, full};
   return {true, letters, fill, relative};
 }
 
 }  // namespace
 
-std::string sgr(int attr, Palette palette) {
-  return codes(palette).full[static_cast<std::size_t>(attr & 0xff)];
-}
+std::string sgr(int attr, Palette palette) { return codes(palette, attr).full; }
 
 void append_sgr_change(std::string& out, int from, int to, Palette palette) {
   if (from == to) return;
-  const Codes& c = codes(palette);
-  auto t = static_cast<std::size_t>(to & 0xff);
-  Change ch = change_of(c, from, t);
+  const Codes& t = codes(palette, to);
+  Change ch = change_of(palette, from, to);
   if (!ch.relative) {
-    out += c.full[t];
+    out += t.full;
     return;
   }
   out += "\x1b[";
-  if (ch.letters) out += c.letters[t];
+  if (ch.letters) out += t.letters;
   if (ch.letters && ch.fill) out += ';';
-  if (ch.fill) out += c.fill[t];
+  if (ch.fill) out += t.fill;
   out += 'm';
 }
 
 std::size_t sgr_change_size(int from, int to, Palette palette) {
   if (from == to) return 0;
-  return change_of(codes(palette), from, static_cast<std::size_t>(to & 0xff)).size;
+  return change_of(palette, from, to).size;
 }
 
 PaletteChoice palette_from_env(const char* colorterm, const char* term, const char* colors) {
