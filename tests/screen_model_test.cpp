@@ -367,7 +367,7 @@ TEST(ScreenModel, TheCursorsEmptyLastLineNeedsNoRow) {
   EXPECT_EQ(text_of(m.row(0)), "a");
 }
 
-TEST(ScreenModel, TheLastTextIsTheLineBeingWrittenElseTheLastWithText) {
+TEST(ScreenModel, TheLastTextIsTheLineBeingWrittenElseTheLastWithTextElseTheClearedOnes) {
   ScreenModel m({20, 5});
   EXPECT_EQ(m.last_text(), "");
   m.write("读入存档码错误");
@@ -377,6 +377,21 @@ TEST(ScreenModel, TheLastTextIsTheLineBeingWrittenElseTheLastWithText) {
   EXPECT_EQ(m.last_text(), "读入存档码错误");  // blank lines say nothing
   m.write("代码:0x01  ");
   EXPECT_EQ(m.last_text(), "代码:0x01");
+  // A clear keeps the last words; a clear of a screen without text keeps
+  // the words of the one before.
+  EXPECT_EQ(m.cleared_text(), "");
+  m.clear();
+  EXPECT_EQ(m.last_text(), "");
+  EXPECT_EQ(m.cleared_text(), "代码:0x01");
+  m.write("   ");
+  m.end_line();
+  m.clear();
+  EXPECT_EQ(m.cleared_text(), "代码:0x01");
+  m.write("按任意键");
+  m.end_line();
+  m.end_line();
+  m.clear();
+  EXPECT_EQ(m.cleared_text(), "按任意键");
 }
 
 TEST(ScreenModel, WrappedRowsCountTowardsTheHeight) {

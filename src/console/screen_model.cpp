@@ -106,11 +106,26 @@ std::span<const Cell> trimmed(const Cell* cells, std::size_t size) {
   return {cells, size};
 }
 
+// The glyphs of `cells` as UTF-8.
+std::string utf8_of(std::span<const Cell> cells) {
+  std::string utf8;
+  for (const Cell& cell : cells) {
+    if (cell.width != 0) append_utf8(utf8, cell.glyph);
+  }
+  return utf8;
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel(WindowSize window) : lines_(1) { resize(window); }
 
 void ScreenModel::clear() {
+  for (int i = used_ - 1; i >= 0; --i) {
+    std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
+    if (trimmed(cells.data(), cells.size()).empty()) continue;
+    std::swap(cells, cleared_);
+    break;
+  }
   for (int i = 0; i < used_; ++i) lines_[static_cast<std::size_t>(i)].clear();
   used_ = 1;
   layout_ = Layout::kText;
@@ -321,15 +336,14 @@ ScreenModel::Position ScreenModel::cursor() const {
 std::string ScreenModel::last_text() const {
   for (int i = used_ - 1; i >= 0; --i) {
     const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
-    std::span<const Cell> text = trimmed(cells.data(), cells.size());
-    if (text.empty()) continue;
-    std::string utf8;
-    for (const Cell& cell : text) {
-      if (cell.width != 0) append_utf8(utf8, cell.glyph);
-    }
-    return utf8;
+    if (std::span<const Cell> text = trimmed(cells.data(), cells.size()); !text.empty())
+      return utf8_of(text);
   }
   return {};
+}
+
+std::string ScreenModel::cleared_text() const {
+  return utf8_of(trimmed(cleared_.data(), cleared_.size()));
 }
 
 bool scroll_by_key(ScreenModel& model, int vk) {

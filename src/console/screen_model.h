@@ -118,6 +118,9 @@ class ScreenModel {
   // last one ended), as UTF-8 without its trailing blanks; empty when no
   // line has text.
   std::string last_text() const;
+  // The same of the screen before the last clear that wiped a line of text:
+  // the last words of a game that ended on a cleared screen.
+  std::string cleared_text() const;
 
  private:
   std::vector<Cell>& current() { return lines_[static_cast<std::size_t>(used_ - 1)]; }
@@ -141,6 +144,9 @@ class ScreenModel {
   int used_ = 1;
   int footer_line_ = -1;  // the footer's first line; -1: none
   int scrolled_ = 0;      // rows scrolled back from the end
+  // The last line with text before the last clear that wiped one; a clear
+  // swaps it in, so that keeping it copies nothing.
+  std::vector<Cell> cleared_;
 
   mutable bool laid_out_ = false;
   mutable bool fits_ = true;

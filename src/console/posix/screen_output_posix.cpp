@@ -6,7 +6,6 @@
 namespace vqz {
 
 void ScreenOutput::clear(Layout layout) {
-  if (std::string text = model_.last_text(); !text.empty()) cleared_line_ = std::move(text);
   model_.clear();
   model_.set_layout(layout);
 }
@@ -85,7 +84,7 @@ void ScreenOutput::send() {
 std::string ScreenOutput::last_line() const {
   if (forgotten_) return {};
   std::string text = model_.last_text();
-  return encode(text.empty() ? cleared_line_ : text);
+  return encode(text.empty() ? model_.cleared_text() : text);
 }
 
 std::string ScreenOutput::encode(std::string_view utf8) const {

@@ -102,8 +102,7 @@ class ScreenOutput {
   std::string typing_;  // the line being typed
   ScreenModel shown_;   // model_ with typing_, where there is one
   TerminalScreen screen_;
-  std::string out_;           // the frame being sent, reused
-  std::string cleared_line_;  // the last line of text before the last clear
+  std::string out_;  // the frame being sent, reused
   bool forgotten_ = false;
 };
 
