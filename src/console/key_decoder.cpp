@@ -168,32 +168,55 @@ int csi_key(char final, int first) {
   }
 }
 
-// The numbers of a CSI parameter string: fields split by ';', each field's
-// sub-fields by ':'. An empty (sub-)field reads as -1.
-std::vector<std::vector<int>> fields_of(std::string_view params) {
-  std::vector<std::vector<int>> fields(1);
+// The numbers of a CSI parameter string, each given to `take(field, sub,
+// value)`: fields split by ';', each field's sub-fields by ':'. An empty
+// (sub-)field reads as -1.
+template <typename Take>
+void read_fields(std::string_view params, Take take) {
+  std::size_t i = 0, sub = 0;
   int value = -1;
   for (char ch : params) {
     if (ch >= '0' && ch <= '9') {
       if (value < 0) value = 0;
       if (value < 10'000'000) value = value * 10 + (ch - '0');
-    } else if (ch == ':') {
-      fields.back().push_back(value);
+    } else if (ch == ':' || ch == ';') {
+      take(i, sub, value);
       value = -1;
-    } else if (ch == ';') {
-      fields.back().push_back(value);
-      fields.emplace_back();
-      value = -1;
+      sub = ch == ':' ? sub + 1 : 0;
+      if (ch == ';') ++i;
     }
   }
-  fields.back().push_back(value);
+  take(i, sub, value);
+}
+
+std::vector<std::vector<int>> fields_of(std::string_view params) {
+  std::vector<std::vector<int>> fields;
+  read_fields(params, [&](std::size_t i, std::size_t, int value) {
+    if (i == fields.size()) fields.emplace_back();
+    fields.back().push_back(value);
+  });
   return fields;
 }
 
-int field(const std::vector<std::vector<int>>& fields, std::size_t i, std::size_t sub,
-          int fallback) {
-  if (i >= fields.size() || sub >= fields[i].size() || fields[i][sub] < 0) return fallback;
-  return fields[i][sub];
+// The numbers as far as a key needs them: the first two sub-fields of the
+// first two fields, -1 where empty or absent. Read for every key: nothing
+// allocated.
+struct KeyFields {
+  int at[2][2] = {{-1, -1}, {-1, -1}};
+};
+
+KeyFields key_fields_of(std::string_view params) {
+  KeyFields fields;
+  read_fields(params, [&](std::size_t i, std::size_t sub, int value) {
+    if (i < 2 && sub < 2) fields.at[i][sub] = value;
+  });
+  return fields;
+}
+
+// Field `i`, sub-field `sub` (each 0 or 1), or `fallback` where it is empty.
+int field(const KeyFields& fields, std::size_t i, std::size_t sub, int fallback) {
+  const int value = fields.at[i][sub];
+  return value < 0 ? fallback : value;
 }
 
 // A key event of the kitty protocol (or a legacy cursor key with modifiers):
@@ -224,7 +247,7 @@ void csi_event(std::string_view body, std::vector<KeyEvent>& out) {
     intermediates = body.substr(split);
     body = body.substr(0, split);
   }
-  auto fields = fields_of(body);
+  const KeyFields fields = key_fields_of(body);
 
   if (marker == '?') {
     KeyEvent e;
