@@ -135,6 +135,9 @@ TEST(ScreenModel, ControlBytesAndBrokenTextShowNoColumnsOfTheirOwn) {
   m.clear();
   m.write("\xE6\x88");  // a cut-off glyph
   EXPECT_EQ(text_of(m.row(0)), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  m.clear();
+  m.write("\xE6\x88z");  // a glyph broken off by a letter
+  EXPECT_EQ(text_of(m.row(0)), "\xEF\xBF\xBD\xEF\xBF\xBDz");
 }
 
 TEST(ScreenModel, RunningTextTooLongShowsItsLastRowsAsAConsoleScrolls) {

@@ -18,6 +18,14 @@ constexpr std::uint8_t kPlainAttr = 7;
 char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
   len = 1;
   auto lead = static_cast<unsigned char>(text[i]);
+  // A Chinese glyph, most of what the game writes, is three bytes.
+  if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
+    auto b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+      len = 3;
+      return static_cast<char32_t>(((lead & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu));
+    }
+  }
   std::size_t extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
   if (extra == 0 || i + extra >= text.size()) return U'\uFFFD';
   char32_t cp = lead & (0x3Fu >> extra);
