@@ -10,16 +10,6 @@ void ScreenOutput::clear(Layout layout) {
   model_.set_layout(layout);
 }
 
-void ScreenOutput::write(std::string_view utf8) {
-  forgotten_ = false;
-  model_.write(utf8);
-}
-
-void ScreenOutput::end_line() {
-  forgotten_ = false;
-  model_.end_line();
-}
-
 void ScreenOutput::typed(std::string_view utf8) { model_.write(utf8); }
 
 void ScreenOutput::show_typing(std::string_view utf8) {

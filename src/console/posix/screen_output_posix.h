@@ -54,8 +54,15 @@ class ScreenOutput {
   // colour set last, even when no text follows: what the terminal itself
   // echoes must show there and in it.
   void apply_color() { place_cursor_ = true; }
-  void write(std::string_view utf8);
-  void end_line();
+  // Called for every cell of every frame: straight on to the model.
+  void write(std::string_view utf8) {
+    forgotten_ = false;
+    model_.write(utf8);
+  }
+  void end_line() {
+    forgotten_ = false;
+    model_.end_line();
+  }
   // A typed line's text (UTF-8, plain): part of the screen from now on.
   void typed(std::string_view utf8);
   // The line being typed (UTF-8, plain): shown after all that was written,
