@@ -109,6 +109,9 @@ static_assert(std::none_of(std::begin(kAmbiguous), std::end(kAmbiguous),
                              return r[1] >= kWideFrom && r[0] <= kWideTo;
                            }));
 
+// Whether `glyph` is in those ranges: of no ambiguous width, no search.
+constexpr bool in_wide_ranges(char32_t glyph) { return glyph >= kWideFrom && glyph <= kWideTo; }
+
 std::span<const Cell> trimmed(const Cell* cells, std::size_t size) {
   while (size > 0 && cells[size - 1].blank()) --size;
   return {cells, size};
@@ -196,7 +199,7 @@ void ScreenModel::write(std::string_view utf8) {
     i += len;
     // Every glyph past ASCII takes two columns, as in the game's console,
     // but those of ambiguous width as the terminal draws them.
-    if (ambiguous_width_ == 1 && of_ambiguous_width(glyph)) {
+    if (ambiguous_width_ == 1 && !in_wide_ranges(glyph) && of_ambiguous_width(glyph)) {
       cells->push_back(Cell{glyph, 1, attr});
       continue;
     }
@@ -376,7 +379,7 @@ bool scroll_by_key(ScreenModel& model, int vk) {
 
 bool of_ambiguous_width(char32_t glyph) {
   // Most glyphs a frame holds are Chinese: they need no search.
-  if (glyph >= kWideFrom && glyph <= kWideTo) return false;
+  if (in_wide_ranges(glyph)) return false;
   const auto* end = std::end(kAmbiguous);
   const auto* range = std::lower_bound(std::begin(kAmbiguous), end, glyph,
                                        [](const char32_t(&r)[2], char32_t g) { return r[1] < g; });
