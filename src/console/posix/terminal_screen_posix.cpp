@@ -93,6 +93,13 @@ void append_across(std::string& out, const Across& move) {
   }
 }
 
+// Whether a row shows `want` already. Cells have no padding: equal rows are
+// equal bytes.
+bool shows(const std::vector<Cell>& have, std::span<const Cell> want) {
+  return want.size() == have.size() &&
+         (want.empty() || std::memcmp(want.data(), have.data(), want.size() * sizeof(Cell)) == 0);
+}
+
 constexpr char kSyncOn[] = "\x1b[?2026h";
 constexpr char kSyncOff[] = "\x1b[?2026l";
 // An update this large may reach the terminal in more than one read, and
@@ -160,7 +167,9 @@ void TerminalScreen::update(const ScreenModel& model, std::string& out, bool syn
   const int first = row_ >= 0 && row_ < diffed ? row_ : -1;
   if (first >= 0) diff_row(first, rows_[static_cast<std::size_t>(first)], false);
   for (int r = 0; r < diffed; ++r) {
-    if (r != first) diff_row(r, rows_[static_cast<std::size_t>(r)], false);
+    // Most rows are as shown: they are passed over here.
+    std::span<const Cell> want = rows_[static_cast<std::size_t>(r)];
+    if (r != first && !shows(shown_[static_cast<std::size_t>(r)], want)) diff_row(r, want, false);
   }
   if (below && tail) {
     diff_row(above, rows_[static_cast<std::size_t>(above)], true);
@@ -200,10 +209,7 @@ void TerminalScreen::place_cursor(const ScreenModel& model, std::string& out) {
 
 void TerminalScreen::diff_row(int row, std::span<const Cell> want, bool erase_below) {
   std::vector<Cell>& have = shown_[static_cast<std::size_t>(row)];
-  // Cells have no padding: equal rows are equal bytes.
-  if (want.size() == have.size() &&
-      (want.empty() || std::memcmp(want.data(), have.data(), want.size() * sizeof(Cell)) == 0))
-    return;
+  if (shows(have, want)) return;
   const std::size_t wide = std::max(want.size(), have.size());
   auto wanted = [&](std::size_t c) { return c < want.size() ? want[c] : kBlank; };
   auto shown = [&](std::size_t c) { return c < have.size() ? have[c] : kBlank; };
