@@ -22,7 +22,7 @@ int ansi(int bits) { return ((bits & 4) >> 2) | (bits & 2) | ((bits & 1) << 2); 
 
 // The colour of the 256-colour terminal's fixed cube (16 to 231: six levels
 // a part) or grey ramp (232 to 255) nearest to `colour`.
-int nearest_of_256(unsigned colour) {
+constexpr int nearest_of_256(unsigned colour) {
   constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
   const int part[3] = {static_cast<int>(colour >> 16), static_cast<int>((colour >> 8) & 0xff),
                        static_cast<int>(colour & 0xff)};
@@ -43,6 +43,14 @@ int nearest_of_256(unsigned colour) {
   return best;
 }
 
+// Each classic colour's nearest, worked out by the compiler: a start-up
+// searches none.
+constexpr std::array<int, 16> kNearestOf256 = [] {
+  std::array<int, 16> nearest{};
+  for (std::size_t i = 0; i < nearest.size(); ++i) nearest[i] = nearest_of_256(kClassicRgb[i]);
+  return nearest;
+}();
+
 std::string rgb(int select, unsigned colour) {
   return std::to_string(select) + ";2;" + std::to_string(colour >> 16) + ";" +
          std::to_string((colour >> 8) & 0xff) + ";" + std::to_string(colour & 0xff);
@@ -61,10 +69,10 @@ Codes make_codes(Palette palette, int attr) {
   if (palette != Palette::kTerminal) {
     c.letters = palette == Palette::kClassic
                     ? rgb(38, kClassicRgb[fg])
-                    : "38;5;" + std::to_string(nearest_of_256(kClassicRgb[fg]));
+                    : "38;5;" + std::to_string(kNearestOf256[static_cast<std::size_t>(fg)]);
     c.fill = palette == Palette::kClassic
                  ? rgb(48, kClassicRgb[bg])
-                 : "48;5;" + std::to_string(nearest_of_256(kClassicRgb[bg]));
+                 : "48;5;" + std::to_string(kNearestOf256[static_cast<std::size_t>(bg)]);
     c.full = "\x1b[0;" + c.letters + ";" + c.fill + "m";
     return c;
   }
