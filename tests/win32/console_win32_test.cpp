@@ -370,9 +370,10 @@ TEST(Win32Console, AKeyWaitReturnsOnThePressAndAKeyPressedAMomentLaterActsInTheN
     EXPECT_EQ(win.ms(), 1000);
     EXPECT_TRUE(con->key_down('D'));
     EXPECT_EQ(con->key_down('S'), c.same_turn);
+    const std::size_t frames = win.positions("WriteConsoleOutputW").size();
     con->write("turn");
     con->flush();
-    EXPECT_EQ(win.positions("WriteConsoleOutputW").size(), 1u);
+    EXPECT_EQ(win.positions("WriteConsoleOutputW").size(), frames + 1);
     EXPECT_EQ(win.ms(), 1000);
     if (c.same_turn) continue;
     con->wait_key();
@@ -383,8 +384,9 @@ TEST(Win32Console, AKeyWaitReturnsOnThePressAndAKeyPressedAMomentLaterActsInTheN
 }
 
 TEST(Win32Console, AKeyLetGoBeforeThePollIsUp) {
-  // D ends the wait; W is tapped during the turn's sleep, and D let go;
-  // then S ends the next wait.
+  // D ends the wait; W is tapped during the turn's sleep, and D let go.
+  // W, which no poll saw down, ends the next wait with nothing down; then S
+  // ends the one after.
   FakeWin32 win;
   win.later = {{1000, down('D')}, {1020, down('W')}, {1040, up('W')}, {1050, up('D')},
                {1200, down('S')}};
@@ -393,6 +395,10 @@ TEST(Win32Console, AKeyLetGoBeforeThePollIsUp) {
   con->sleep_ms(100);
   EXPECT_FALSE(con->key_down('W'));
   EXPECT_TRUE(con->key_down('D'));  // the wait's own key, for every poll until the next
+  con->wait_key();
+  EXPECT_EQ(win.ms(), 1100);
+  EXPECT_FALSE(con->key_down('W'));
+  EXPECT_FALSE(con->key_down('D'));
   con->wait_key();
   EXPECT_EQ(win.ms(), 1200);
   EXPECT_TRUE(con->key_down('S'));
