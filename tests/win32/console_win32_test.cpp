@@ -409,20 +409,25 @@ TEST(Win32Console, AKeyLetGoBeforeThePollIsUp) {
 TEST(Win32Console, ACtrlChordTappedQuicklyCountsAsOne) {
   // xdotool's ctrl+e: every key down and up within a few milliseconds, Ctrl
   // let go just after E (a modifier tapped with its letter counts with it),
-  // or just before it.
+  // or just before it; read as they come, or all at once when the game was
+  // busy (Ctrl is up again by the poll).
   struct Case {
     const char* name;
     bool ctrl_up_first;
+    std::int64_t step_ms;  // between two key records
     bool chord;
-  } cases[] = {{"ctrl held with E", false, true}, {"ctrl let go before E", true, false}};
+  } cases[] = {{"ctrl held with E", false, 4, true},
+               {"ctrl held with E, read at once", false, 0, true},
+               {"ctrl let go before E", true, 4, false},
+               {"ctrl let go before E, read at once", true, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeWin32 win;
-    win.later = {{100, down(VK_CONTROL)}};
-    if (c.ctrl_up_first) win.later.push_back({104, up(VK_CONTROL)});
-    win.later.push_back({108, down('E')});
-    win.later.push_back({112, up('E')});
-    if (!c.ctrl_up_first) win.later.push_back({116, up(VK_CONTROL)});
+    std::vector<INPUT_RECORD> records = {down(VK_CONTROL), down('E'), up('E'), up(VK_CONTROL)};
+    if (c.ctrl_up_first) records = {down(VK_CONTROL), up(VK_CONTROL), down('E'), up('E')};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      win.later.push_back({100 + c.step_ms * static_cast<std::int64_t>(i), records[i]});
+    }
     std::unique_ptr<Console> con = make_win32_console(win);
     con->wait_key();
     EXPECT_EQ(Ctrl_E(*con), c.chord);
