@@ -295,12 +295,8 @@ TEST(Win32Console, AStoryPollsZOnlyWithCtrlDown) {
 
 TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
   FakeWin32 win;
-  win.later = {{10, up('A')},
-               {20, down(VK_CONTROL)},
-               {30, FakeWin32::mouse_event()},
-               {40, down(VK_SHIFT)},
-               {50, down('E')},
-               {100, down('X')}};
+  win.later = {{10, up('A')},        {20, down(VK_CONTROL)}, {30, FakeWin32::mouse_event()},
+               {40, down(VK_SHIFT)}, {50, down('E')},        {100, down('X')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   EXPECT_TRUE(con->reads_keys());
   con->write("menu");
@@ -317,7 +313,7 @@ TEST(Win32Console, APressAPollActedOnAfterTheWaitEndsNoLaterWait) {
   // pressed meanwhile and still held, opens the achievements list. Its
   // auto-repeat must not close the list: only a press of the player's own does.
   FakeWin32 win;
-  win.later = {{0, down('0')},   {10, up('0')},   {500, down('9')},  {1100, down('9')},
+  win.later = {{0, down('0')},    {10, up('0')},   {500, down('9')},  {1100, down('9')},
                {1133, down('9')}, {1200, up('9')}, {1300, down('9')}, {1400, down('X')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->wait_key();
@@ -328,8 +324,8 @@ TEST(Win32Console, APressAPollActedOnAfterTheWaitEndsNoLaterWait) {
   EXPECT_EQ(win.later.size(), 1u);
   // Pressed during a sleep, seen by a poll and let go before the next wait:
   // its next press counts at once.
-  win.later = {{1350, up('9')}, {1500, down('S')}, {2400, up('S')}, {2500, down('S')},
-               {2600, down('X')}};
+  win.later = {
+      {1350, up('9')}, {1500, down('S')}, {2400, up('S')}, {2500, down('S')}, {2600, down('X')}};
   con->sleep_ms(1000);
   ASSERT_TRUE(con->key_down('S'));
   con->wait_key();
@@ -388,8 +384,8 @@ TEST(Win32Console, AKeyLetGoBeforeThePollIsUp) {
   // W, which no poll saw down, ends the next wait with nothing down; then S
   // ends the one after.
   FakeWin32 win;
-  win.later = {{1000, down('D')}, {1020, down('W')}, {1040, up('W')}, {1050, up('D')},
-               {1200, down('S')}};
+  win.later = {
+      {1000, down('D')}, {1020, down('W')}, {1040, up('W')}, {1050, up('D')}, {1200, down('S')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->wait_key();
   con->sleep_ms(100);
@@ -441,13 +437,10 @@ TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyAc
   // Under the notice: A pressed and held, C tapped, D pressed and held.
   win.events = {down('A')};
   SMALL_RECT large = {0, 0, 79, 24};
-  win.later = {{50, down('C')},
-               {60, up('C')},
-               {70, down('D')},
-               {100, FakeWin32::resize_event(), large},
+  win.later = {{50, down('C')},  {60, up('C')},
+               {70, down('D')},  {100, FakeWin32::resize_event(), large},
                {150, down('A')},  // still held: its auto-repeat
-               {170, down('D')},
-               {200, down('B')}};
+               {170, down('D')}, {200, down('B')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->clear(Layout::kFixed);
   for (int i = 0; i < 3; ++i) line(*con, kPlain, std::string(30, '#'));

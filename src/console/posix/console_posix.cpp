@@ -104,7 +104,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void wait_key() override {
     output_.flush();
     if (session_.tty() < 0) no_terminal();
-    wait_past_notice(keys_, [this] { return output_.covered(); }, [this] { wait_press(); });
+    wait_past_notice(
+        keys_, [this] { return output_.covered(); }, [this] { wait_press(); });
     input_.forget_typed();
   }
 

@@ -156,7 +156,8 @@ void ScriptedConsole::wait_once() {
 void ScriptedConsole::wait_key() {
   wait_times_.push_back(now_);
   take_taps();
-  dropped_ += wait_past_notice(keys_, [this] { return model_.covered(); }, [this] { wait_once(); });
+  dropped_ += wait_past_notice(
+      keys_, [this] { return model_.covered(); }, [this] { wait_once(); });
 }
 
 bool ScriptedConsole::key_down(int vk) {

@@ -122,7 +122,8 @@ class Win32Console final : public Console, public ConsoleWindow {
     }
     // What came while the game was busy came before this wait.
     read_ready();
-    wait_past_notice(keys_, [this] { return output_->covered(); }, [this] { wait_press(); });
+    wait_past_notice(
+        keys_, [this] { return output_->covered(); }, [this] { wait_press(); });
   }
 
   bool key_down(int vk) override {
