@@ -2,6 +2,7 @@
 // values it hands to each service and the order of the calls.
 #include <gtest/gtest.h>
 
+#include "console/record/record_console.h"
 #include "fake_win32.h"
 #include "ui/ops.h"
 #include "ui/story.h"
@@ -528,6 +529,43 @@ TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
   con->read_line();
   EXPECT_EQ(win.cursor.back().X, 0);
   EXPECT_EQ(win.cursor.back().Y, 25);
+}
+
+TEST(Win32Console, AReplayPausesOnTheConsolesOwnSpace) {
+  // A replay of one key wait, a second into the game, at the recorded pace.
+  // Space read from the console pauses it until Space again: the time
+  // paused is added to the replay's. Other keys do nothing. The console's
+  // key records are the only keys the game reads, so a Space typed into
+  // another program never reaches it.
+  struct Case {
+    const char* name;
+    std::deque<FakeWin32::Later> keys;
+    std::int64_t ends_at;
+  } cases[] = {
+      {"no key", {}, 1000},
+      {"another key", {{300, down('X')}, {350, up('X')}}, 1000},
+      // Each Space held for a while: the one that goes on pauses nothing.
+      {"Space, and Space again",
+       {{300, down(VK_SPACE)}, {400, up(VK_SPACE)}, {2300, down(VK_SPACE)}, {2400, up(VK_SPACE)}},
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWin32 win;
+    win.later = c.keys;
+    std::unique_ptr<Console> con = make_win32_console(win);
+    Recording recording;
+    RecordedEvent wait;
+    wait.at = 1000;
+    wait.kind = RecordedEvent::Kind::kWait;
+    recording.events = {wait};
+    recording.line_numbers = {3};
+    ReplayConsole::Options options;
+    options.hold_at_end = false;
+    ReplayConsole replay(*con, recording, options);
+    replay.wait_key();
+    EXPECT_EQ(win.ms(), c.ends_at);
+  }
 }
 
 TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
