@@ -586,6 +586,30 @@ TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
   EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, kPlain}));
 }
 
+TEST(Win32Console, AKeyHeldBeforeALineReadOrANoticeIsUpAfterIt) {
+  // T at the settings console runs the login: its release goes to the
+  // console's own line editing, and a key let go over the notice box goes to
+  // the box. Neither is a key record the game reads, so the key would seem
+  // held for ever, and the next screen's poll of T would act on it.
+  for (bool line_read : {true, false}) {
+    SCOPED_TRACE(line_read ? "line read" : "notice");
+    FakeWin32 win;
+    win.later = {{100, down('T')}};
+    win.typed = {L"Q000\r\n"};
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    ASSERT_TRUE(con->key_down('T'));
+    if (line_read) {
+      con->read_line();
+    } else {
+      qd(con->window());
+    }
+    win.later = {{200, down('X')}};
+    con->wait_key();
+    EXPECT_FALSE(con->key_down('T'));
+  }
+}
+
 TEST(Win32Console, LinesFromTheConsoleArriveAsUtf8) {
   FakeWin32 win;
   win.typed = {L"ab", L"12\r\n", L"存档码 1\r\n", L"\x1a\r\n"};

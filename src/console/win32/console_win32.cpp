@@ -161,7 +161,11 @@ class Win32Console final : public Console, public ConsoleWindow {
       if (line) line = plain_line(*line);
       return line;
     }
-    return output_->read_echoed([this] { return read_console_line(); });
+    std::optional<std::string> line = output_->read_echoed([this] { return read_console_line(); });
+    // The console's line editing takes the key records it meets, releases
+    // too: what was held before may have gone up unseen.
+    keys_.focus_lost();
+    return line;
   }
 
   ConsoleWindow& window() override { return *this; }
@@ -172,6 +176,8 @@ class Win32Console final : public Console, public ConsoleWindow {
     std::wstring wide_text = utf8_to_utf16(text);
     std::wstring wide_title = utf8_to_utf16(title);
     sys_.MessageBoxW(window_, wide_text.c_str(), wide_title.c_str(), MB_ICONERROR | MB_OK);
+    // The box had the keyboard: keys held before may have gone up in it.
+    keys_.focus_lost();
   }
 
  private:
