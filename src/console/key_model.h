@@ -1,4 +1,4 @@
-// Which keys count as down, from the key events a terminal sent.
+// Which keys count as down, from the key events a console sent.
 //
 // Pure: every backend feeds it the key events it read (the terminal's
 // decoded bytes, the Windows console's key records, a test's script) with
@@ -10,10 +10,10 @@
 // A key wait ends at the first press of a key that is not a modifier (a
 // modifier alone ends no wait). The keys down for the polls after it are that
 // key and the presses that came with it (a control byte or a kitty chord
-// brings Ctrl along): where the terminal reports releases (kitty protocol),
-// (the Windows console, kitty protocol), the presses read with it, up to one
-// of them let go; elsewhere every press within the settle window after it.
-// That set stays until the next wait.
+// brings Ctrl along): where releases are reported (the Windows console,
+// kitty protocol), the presses read with it, up to one of them let go;
+// elsewhere every press within the settle window after it. That set stays
+// until the next wait.
 // Presses after it stay queued and end the coming waits in turn (an
 // auto-repeat of a key that is queued already adds nothing).
 //
