@@ -169,19 +169,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 using ChapterNotice = LevelTest;
 
-// Under the notice the keys pressed are dropped, and once the window is
-// large enough the next key plays the turn.
+// Under the notice the keys pressed are dropped, however many, and once the
+// window is large enough the next key plays the turn: S, one step down from
+// the start. Had a move acted, the player would stand elsewhere; had Ctrl+Z,
+// the level would be left; had a fire chord, the gun would have fired.
 TEST_F(ChapterNotice, KeysUnderItAreDroppedUntilTheWindowIsLargeEnough) {
-  cs[1] = 6;
-  c[1] = kNormal;
-  c[2] = 1;
-  shop[0] = 1;
-  ScriptedConsole game(WindowSize{80, 24});
-  game.press({"S", "S"}).resize({60, 28}).press({"S"});
-  EXPECT_FALSE(run(case7, game, world));
-  EXPECT_EQ(game.dropped(), 2);
-  EXPECT_FALSE(game.covered());
-  EXPECT_EQ(Grid(game, {25, 30}).player(), (Pos{2, 1}));
+  struct Case {
+    const char* name;
+    std::vector<std::string> under;
+  } cases[] = {
+      {"two moves", {"S", "S"}},
+      {"moves, chords and the way out", {"D", "DS", "^D", "W", "^Z", "S", "A", "^"}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    reset_state();
+    cs[1] = 6;
+    c[1] = kNormal;
+    c[2] = 1;
+    shop[0] = 1;
+    ScriptedConsole game(WindowSize{80, 24});
+    game.press(tc.under).resize({60, 28}).press({"S"});
+    EXPECT_FALSE(run(case7, game, world));
+    EXPECT_EQ(game.dropped(), static_cast<int>(tc.under.size()));
+    EXPECT_FALSE(game.covered());
+    EXPECT_EQ(Grid(game, {25, 30}).player(), (Pos{2, 1}));
+  }
 }
 
 }  // namespace

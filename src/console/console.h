@@ -68,7 +68,8 @@ class ConsoleWindow {
 // terminal's TIOCGWINSZ, the console's srWindow, the size a test sets), lay
 // it out again and draw it whole when the window changes size (SIGWINCH,
 // WINDOW_BUFFER_SIZE_EVENT, a scripted resize), draw only from the model,
-// and in wait_key drop every key while ScreenModel::covered() is true.
+// and run its key wait through wait_past_notice (key_model.h), which drops
+// every key while ScreenModel::covered() is true.
 enum class Layout {
   // Running text (announcement pages, stories, messages): the window shows
   // its last rows, as a console scrolls, so the footer or the prompt stays
@@ -136,7 +137,7 @@ class Console {
 
   // Whether key `vk` counts as down now: the set of the last wait_key, and
   // also the keys pressed since it and held now (a story's Ctrl+Z poll, a
-  // poll after a sleep); a key let go since is up, as GetAsyncKeyState has
+  // poll after a sleep); a key let go since is up, as the keyboard has
   // it. The game acts on what a poll reports, so one press has one effect: a
   // press since the last wait that a poll reports ends no coming wait. The
   // set of the wait itself is not used up by polls.

@@ -19,13 +19,21 @@ std::int64_t KeyModel::settle_ms(const char* env) {
 
 void KeyModel::track_held(bool on) {
   held_tracked_ = on;
+  focus_lost();
+}
+
+void KeyModel::focus_lost() {
   held_.clear();
+  spent_.clear();
+  dropped_.clear();
 }
 
 void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
   switch (e.type) {
     case KeyEvent::Type::kRelease:
       held_.erase(e.vk);
+      spent_.erase(e.vk);
+      dropped_.erase(e.vk);
       // Kept in order with the queued presses, so a wait can tell keys held
       // together from keys pressed one after the other.
       if (held_tracked_ && !queue_.empty() && queue_.size() < kQueueLimit)
@@ -37,16 +45,19 @@ void KeyModel::take(const KeyEvent& e, std::int64_t now_ms) {
     default:
       return;
   }
+  bool repeat = e.type == KeyEvent::Type::kRepeat;
   if (held_tracked_) {
     // The chord is decided now, while Ctrl is known to be down.
     auto [it, fresh] = held_.emplace(e.vk, e.ctrl);
     if (!fresh) it->second = it->second || e.ctrl;
+    repeat = repeat || !fresh;
+    // The press it repeats has had its effect, or was dropped.
+    if (repeat && (spent_.count(e.vk) || dropped_.count(e.vk))) return;
   }
   Event p{e.vk, e.ctrl, e.modifier, now_ms, false, true};
   // A key held through a sleep ends one coming wait, not one per repeat.
-  bool queued =
-      e.type == KeyEvent::Type::kRepeat &&
-      std::any_of(queue_.begin(), queue_.end(), [&](const Event& q) { return q.vk == e.vk; });
+  bool queued = repeat && std::any_of(queue_.begin(), queue_.end(),
+                                      [&](const Event& q) { return q.vk == e.vk; });
   if (!queued && queue_.size() < kQueueLimit) queue_.push_back(p);
   if (held_tracked_) return;
   // The polls want the latest presses: the oldest make way.
@@ -93,21 +104,26 @@ void KeyModel::end_wait(std::int64_t settle_end_ms) {
   since_wait_.clear();
 }
 
-bool KeyModel::down(int vk, std::int64_t now_ms) {
+bool KeyModel::down(int vk, std::int64_t now_ms, bool held_now) {
   if (down_.count(vk)) return true;
+  if (dropped_.count(vk)) return false;
   bool ctrl = vk == vk::kCtrl;
   auto fresh = [&](const Event& p) {
     return (p.vk == vk || (ctrl && p.ctrl)) && now_ms - p.at < kHeldMs;
   };
-  bool seen = std::any_of(since_wait_.begin(), since_wait_.end(), fresh) ||
-              std::any_of(held_.begin(), held_.end(),
-                          [&](const auto& h) { return h.first == vk || (ctrl && h.second); });
+  bool seen = held_now || std::any_of(since_wait_.begin(), since_wait_.end(), fresh) ||
+              std::any_of(held_.begin(), held_.end(), [&](const auto& h) {
+                return !dropped_.count(h.first) && (h.first == vk || (ctrl && h.second));
+              });
   if (seen) {
     // The game acts on what its polls see; the press must not act again at
-    // the next wait. (Ctrl is spent by itself only: a letter typed with it
-    // is spent when the letter is polled.)
+    // the next wait, nor its auto-repeat while the key is held. (Ctrl is
+    // spent by itself only: a letter typed with it is spent when the letter
+    // is polled.)
     auto spent = [vk](const Event& p) { return p.since_wait && !p.release && p.vk == vk; };
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), spent), queue_.end());
+    auto from = std::remove_if(queue_.begin(), queue_.end(), spent);
+    if (from != queue_.end() && held_.count(vk)) spent_.insert(vk);
+    queue_.erase(from, queue_.end());
   }
   return seen;
 }
@@ -118,6 +134,13 @@ void KeyModel::drop_pending() {
   since_wait_.erase(std::remove_if(since_wait_.begin(), since_wait_.end(), gone),
                     since_wait_.end());
   down_.clear();
+}
+
+void KeyModel::drop_under_notice() {
+  queue_.clear();
+  since_wait_.clear();
+  down_.clear();
+  for (const auto& [vk, with_ctrl] : held_) dropped_.insert(vk);
 }
 
 void KeyModel::restore(Saved saved) {

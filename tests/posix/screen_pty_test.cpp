@@ -50,28 +50,64 @@ TEST(ScreenPty, ATurnSendsWhatChangedAndAStillScreenNothing) {
   EXPECT_EQ(term.passed(), "\x1b[3G  \x1b[m我");
 }
 
+// Several keys come under the notice, one after the other: pressed and let
+// go, or (kitty protocol) held down and repeating once the window is large
+// enough. None of them acts; the key pressed over the screen does.
 TEST(ScreenPty, AFixedLayoutTooLargeShowsTheNoticeAndNoKeyActsUntilTheWindowIsLarger) {
-  PtyTerminal term(4, 40);
-  std::unique_ptr<Console> con = term.start(term.setup());
-  con->clear(Layout::kFixed);
-  for (const char* line : {"第一行", "第二行", "第三行", "第四行", "第五行"}) {
-    con->write(line);
-    con->end_line();
+  struct Case {
+    const char* name;
+    TerminalSetup::Keys keys;
+    std::vector<std::string> under;  // typed one at a time under the notice
+    std::string after;               // once the window is large enough, before S
+    std::string s;
+  };
+  const Case cases[] = {
+      {"legacy bytes", TerminalSetup::Keys::kLegacy, {"d", "w", "aa", "\x1a"}, "", "s"},
+      // D and A held, W tapped, Ctrl+Z tapped; D and A repeat after the resize.
+      {"kitty events",
+       TerminalSetup::Keys::kKitty,
+       {"\x1b[100u", "\x1b[119u\x1b[119;1:3u", "\x1b[97u",
+        "\x1b[57442u\x1b[122;5u\x1b[122;5:3u\x1b[57442;5:3u"},
+       "\x1b[100;1:2u\x1b[97;1:2u\x1b[100;1:2u",
+       "\x1b[115u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term(4, 40);
+    std::unique_ptr<Console> con = term.start(term.setup(c.keys));
+    con->clear(Layout::kFixed);
+    for (const char* line : {"第一行", "第二行", "第三行", "第四行", "第五行"}) {
+      con->write(line);
+      con->end_line();
+    }
+    con->flush();
+    // "×" is put in two columns of its own.
+    ASSERT_TRUE(term.shows("窗口太小,请调整到至少 6\x1b[2X×\x1b[26G5"));
+    EXPECT_EQ(term.passed().find("第一行"), std::string::npos);
+    auto waited = beside(term, [&] { con->wait_key(); });
+    for (const std::string& keys : c.under) {
+      term.type(keys);
+      EXPECT_TRUE(waited.still_going_after(60));  // pressed under the notice
+    }
+    term.resize(6, 40);
+    ASSERT_TRUE(term.shows("\x1b[2J"));
+    ASSERT_TRUE(term.shows("第五行"));
+    if (!c.after.empty()) {
+      term.type(c.after);
+      EXPECT_TRUE(waited.still_going_after(100));
+    }
+    term.type(c.s);
+    ASSERT_TRUE(waited.ends());
+    EXPECT_TRUE(con->key_down('S'));
+    for (int key : {int{'D'}, int{'W'}, int{'A'}, int{'Z'}, vk::kCtrl})
+      EXPECT_FALSE(con->key_down(key)) << key;
+    if (c.keys != TerminalSetup::Keys::kKitty) continue;
+    term.type("\x1b[100;1:3u\x1b[97;1:3u\x1b[115;1:3u");
+    auto ended = beside(term, [&] { con.reset(); });
+    ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+    term.type("\x1b[?62;c");
+    EXPECT_TRUE(ended.ends());
   }
-  con->flush();
-  // "×" is put in two columns of its own.
-  ASSERT_TRUE(term.shows("窗口太小,请调整到至少 6\x1b[2X×\x1b[26G5"));
-  EXPECT_EQ(term.passed().find("第一行"), std::string::npos);
-  auto waited = beside(term, [&] { con->wait_key(); });
-  term.type("d");
-  EXPECT_TRUE(waited.still_going_after(100));  // D, pressed under the notice
-  term.resize(6, 40);
-  ASSERT_TRUE(term.shows("\x1b[2J"));
-  ASSERT_TRUE(term.shows("第五行"));
-  term.type("s");
-  ASSERT_TRUE(waited.ends());
-  EXPECT_FALSE(con->key_down('D'));
-  EXPECT_TRUE(con->key_down('S'));
 }
 
 // The terminal's answer to where the cursor stands after "·" decides the

@@ -2,6 +2,7 @@
 // values it hands to each service and the order of the calls.
 #include <gtest/gtest.h>
 
+#include "console/record/record_console.h"
 #include "fake_win32.h"
 #include "ui/ops.h"
 #include "ui/story.h"
@@ -80,56 +81,60 @@ TEST(Win32Console, AFrameIsOneWriteOfCellsInTheirColoursAndAChineseGlyphTakesTwo
   EXPECT_EQ(win.cursor.back().Y, 1);
 }
 
-TEST(Win32Console, KeyPollsReadOnlyTheMostSignificantBit) {
+// Key records as the console reports them: a press or a release.
+INPUT_RECORD down(WORD vk) { return FakeWin32::key_event(vk, true); }
+INPUT_RECORD up(WORD vk) { return FakeWin32::key_event(vk, false); }
+
+TEST(Win32Console, KeyPollsSeeWhatTheConsolesKeyRecordsSay) {
+  // No wait: the polls of a story, or after a sleep. What the console has
+  // reported by the poll counts, its releases too; a key typed into
+  // another program is no record of this console's and never reaches the
+  // game.
   struct Case {
-    SHORT state;
+    const char* name;
+    std::vector<INPUT_RECORD> records;
     bool down;
   } cases[] = {
-      {0, false},
-      {0x0001, false},  // pressed since some earlier poll, up now
-      {static_cast<SHORT>(0x8000), true},
-      {static_cast<SHORT>(0x8001), true},
-      {0x7FFF, false},
+      {"nothing pressed", {}, false},
+      {"held", {down('W')}, true},
+      {"held and repeating", {down('W'), down('W'), down('W')}, true},
+      {"let go", {down('W'), up('W')}, false},
+      {"pressed again", {down('W'), up('W'), down('W')}, true},
+      {"another key let go", {down('W'), down('A'), up('A')}, true},
+      {"the window lost the focus", {down('W'), FakeWin32::focus_event(false)}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.state);
+    SCOPED_TRACE(c.name);
     FakeWin32 win;
-    win.key_state['W'] = c.state;
     std::unique_ptr<Console> con = make_win32_console(win);
+    win.events.assign(c.records.begin(), c.records.end());
     EXPECT_EQ(con->key_down('W'), c.down);
-    // Every poll asks Windows again: nothing is remembered between them.
-    EXPECT_EQ(con->key_down('W'), c.down);
-    EXPECT_EQ(win.polls, (std::vector<int>{'W', 'W'}));
+    EXPECT_EQ(con->key_down('W'), c.down);  // a poll uses up no held key
   }
 }
 
-TEST(Win32Console, ChordPollsReadCtrlFirstAndTheLetterOnlyWithCtrlDown) {
-  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+TEST(Win32Console, ChordPollsNeedCtrlAndTheLetterHeld) {
   struct Chord {
     bool (*poll)(Console&);
-    int letter;
+    WORD letter;
   } chords[] = {{Ctrl_E, 'E'}, {exit, 'Z'}, {GUN_W, 'W'}, {GUN_A, 'A'}, {GUN_S, 'S'}, {GUN_D, 'D'}};
   struct Case {
     bool ctrl, letter, result;
-    int polls;
   } cases[] = {
-      {false, false, false, 1},
-      {false, true, false, 1},  // Z without Ctrl is no Ctrl+Z
-      {true, false, false, 2},  // Ctrl alone makes no chord
-      {true, true, true, 2},
+      {false, false, false},
+      {false, true, false},  // Z without Ctrl is no Ctrl+Z
+      {true, false, false},  // Ctrl alone makes no chord
+      {true, true, true},
   };
   for (const Chord& chord : chords) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(1, static_cast<char>(chord.letter)) + (c.ctrl ? " ctrl" : "") +
                    (c.letter ? " letter" : ""));
       FakeWin32 win;
-      if (c.ctrl) win.key_state[VK_CONTROL] = kDown;
-      if (c.letter) win.key_state[chord.letter] = kDown;
+      if (c.ctrl) win.events.push_back(down(VK_CONTROL));
+      if (c.letter) win.events.push_back(down(chord.letter));
       std::unique_ptr<Console> con = make_win32_console(win);
       EXPECT_EQ(chord.poll(*con), c.result);
-      std::vector<int> expected = {VK_CONTROL, chord.letter};
-      expected.resize(static_cast<std::size_t>(c.polls));
-      EXPECT_EQ(win.polls, expected);
       // The chord does not hide its letter from a plain poll.
       EXPECT_EQ(con->key_down(chord.letter), c.letter);
     }
@@ -276,117 +281,150 @@ TEST(Win32Console, StoryPaceComesFromTheClockNotFromCountingSleeps) {
   win.sleep_short_by_ms = 7;  // one Sleep ends early; the deadlines absorb it
   print("ab*c", *con);
   EXPECT_EQ(con->now_ms() - start, 30 * 4 + 2000);
-  // Ctrl+Z is polled after every byte: Ctrl first, never Z while Ctrl is up.
-  EXPECT_EQ(win.polls, (std::vector<int>{VK_CONTROL, VK_CONTROL, VK_CONTROL, VK_CONTROL}));
+}
+
+TEST(Win32Console, AStoryPollsZOnlyWithCtrlDown) {
+  // Z held during a story, without Ctrl: the story plays on, and as no poll
+  // asked for Z, the press ends the next wait at once.
+  FakeWin32 win;
+  win.later = {{40, down('Z')}, {5000, down('X')}};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  print("ab*c", *con);
+  con->wait_key();
+  EXPECT_EQ(win.later.size(), 1u);
 }
 
 TEST(Win32Console, KeyWaitEndsAtAKeyPressNotAtAModifierOrARelease) {
   FakeWin32 win;
-  win.events = {FakeWin32::key_event('A', false), FakeWin32::key_event(VK_CONTROL, true),
-                FakeWin32::mouse_event(), FakeWin32::key_event(VK_SHIFT, true),
-                FakeWin32::key_event('E', true)};
-  win.later = {{100, FakeWin32::key_event('X', true)}};
+  win.later = {{10, up('A')},        {20, down(VK_CONTROL)}, {30, FakeWin32::mouse_event()},
+               {40, down(VK_SHIFT)}, {50, down('E')},        {100, down('X')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   EXPECT_TRUE(con->reads_keys());
   con->write("menu");
   con->wait_key();
+  EXPECT_EQ(win.ms(), 50);
   EXPECT_EQ(win.later.size(), 1u);  // X is left for the next wait
-  // Drawn first, then the keys typed before the wait are dropped, as with
-  // "pause", then the key is read.
-  std::size_t drawn = win.positions("WriteConsoleOutputW").at(0);
-  std::size_t flushed = win.positions("FlushConsoleInputBuffer").at(0);
-  EXPECT_LT(drawn, flushed);
-  EXPECT_LT(flushed, win.positions("ReadConsoleInputW").at(0));
-  EXPECT_EQ(win.positions("ReadConsoleInputW").size(), 5u);
+  EXPECT_TRUE(Ctrl_E(*con));
+  // Drawn first, then the keys are read.
+  EXPECT_LT(win.positions("WriteConsoleOutputW").at(0), win.positions("ReadConsoleInputW").at(0));
 }
 
 TEST(Win32Console, APressAPollActedOnAfterTheWaitEndsNoLaterWait) {
   // The menu: 0 ends its wait, the save line shows for a second, and 9,
   // pressed meanwhile and still held, opens the achievements list. Its
   // auto-repeat must not close the list: only a press of the player's own does.
-  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
   FakeWin32 win;
-  win.events = {FakeWin32::key_event('0', true)};
+  win.later = {{0, down('0')},    {10, up('0')},   {500, down('9')},  {1100, down('9')},
+               {1133, down('9')}, {1200, up('9')}, {1300, down('9')}, {1400, down('X')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->wait_key();
   con->sleep_ms(1000);
-  win.key_state['9'] = kDown;
   ASSERT_TRUE(con->key_down('9'));
-  win.events = {FakeWin32::key_event('9', true), FakeWin32::key_event('9', true),
-                FakeWin32::key_event('9', false), FakeWin32::key_event('9', true)};
-  win.later = {{win.ms() + 100, FakeWin32::key_event('X', true)}};
   con->wait_key();
-  EXPECT_EQ(win.later.size(), 1u);  // ended by 9 pressed anew, after it went up
-  // Let go before the next wait: its next press counts at once.
-  win.key_state['9'] = 0;
+  EXPECT_EQ(win.ms(), 1300);  // ended by 9 pressed anew, after it went up
+  EXPECT_EQ(win.later.size(), 1u);
+  // Pressed during a sleep, seen by a poll and let go before the next wait:
+  // its next press counts at once.
+  win.later = {
+      {1350, up('9')}, {1500, down('S')}, {2400, up('S')}, {2500, down('S')}, {2600, down('X')}};
   con->sleep_ms(1000);
-  win.key_state['S'] = kDown;
   ASSERT_TRUE(con->key_down('S'));
-  win.key_state['S'] = 0;
-  win.events = {FakeWin32::key_event('S', true)};
-  win.later = {{win.ms() + 100, FakeWin32::key_event('X', true)}};
   con->wait_key();
+  EXPECT_EQ(win.ms(), 2500);
   EXPECT_EQ(win.later.size(), 1u);
 }
 
 TEST(Win32Console, AKeyHeldFromTheWaitStillRepeats) {
   // D held in a level: its auto-repeat ends every turn's wait, even when the
   // poll comes after a sleep.
-  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
   FakeWin32 win;
-  win.key_state['D'] = kDown;
-  win.events = {FakeWin32::key_event('D', true)};
-  win.later = {{600, FakeWin32::key_event('D', true)}};
+  win.later = {{100, down('D')}, {650, down('D')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->wait_key();
   con->sleep_ms(500);
   ASSERT_TRUE(con->key_down('D'));
   con->wait_key();
   EXPECT_TRUE(win.later.empty());
-  EXPECT_EQ(win.ms(), 600 + 30);
+  EXPECT_EQ(win.ms(), 650);
+  EXPECT_TRUE(con->key_down('D'));
 }
 
-TEST(Win32Console, KeysPressedWithinTheChordWindowCountInTheSameTurn) {
+TEST(Win32Console, AKeyWaitReturnsOnThePressAndAKeyPressedAMomentLaterActsInTheNextTurn) {
+  // D, then S as a hand presses two keys together: S read with D (in the
+  // console's input when D is read) acts with it; S a moment later acts in
+  // the next turn, with D still held. The turn's frame goes out with the
+  // press.
   struct Case {
     std::int64_t s_after_ms;
     bool same_turn;
-  } cases[] = {{5, true}, {29, true}, {40, false}};
+  } cases[] = {{0, true}, {5, false}, {10, false}, {30, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.s_after_ms);
     FakeWin32 win;
-    win.later = {{1000, FakeWin32::key_event('D', true)},
-                 {1000 + c.s_after_ms, FakeWin32::key_event('S', true)}};
+    win.later = {{1000, down('D')}, {1000 + c.s_after_ms, down('S')}};
     std::unique_ptr<Console> con = make_win32_console(win);
     con->wait_key();
-    EXPECT_EQ(win.ms(), 1030);  // the turn starts once the window has passed
-    // Both let go by now (a tap): the turn still has them.
+    EXPECT_EQ(win.ms(), 1000);
     EXPECT_TRUE(con->key_down('D'));
     EXPECT_EQ(con->key_down('S'), c.same_turn);
-    EXPECT_EQ(win.later.empty(), c.same_turn);
+    const std::size_t frames = win.positions("WriteConsoleOutputW").size();
+    con->write("turn");
+    con->flush();
+    EXPECT_EQ(win.positions("WriteConsoleOutputW").size(), frames + 1);
+    EXPECT_EQ(win.ms(), 1000);
     if (c.same_turn) continue;
-    // Later: S ends the next wait, a turn of its own without D.
     con->wait_key();
+    EXPECT_EQ(win.ms(), 1000 + c.s_after_ms);
     EXPECT_TRUE(con->key_down('S'));
-    EXPECT_FALSE(con->key_down('D'));
+    EXPECT_TRUE(con->key_down('D'));  // held all the while
   }
 }
 
+TEST(Win32Console, AKeyLetGoBeforeThePollIsUp) {
+  // D ends the wait; W is tapped during the turn's sleep, and D let go.
+  // W, which no poll saw down, ends the next wait with nothing down; then S
+  // ends the one after.
+  FakeWin32 win;
+  win.later = {
+      {1000, down('D')}, {1020, down('W')}, {1040, up('W')}, {1050, up('D')}, {1200, down('S')}};
+  std::unique_ptr<Console> con = make_win32_console(win);
+  con->wait_key();
+  con->sleep_ms(100);
+  EXPECT_FALSE(con->key_down('W'));
+  EXPECT_TRUE(con->key_down('D'));  // the wait's own key, for every poll until the next
+  con->wait_key();
+  EXPECT_EQ(win.ms(), 1100);
+  EXPECT_FALSE(con->key_down('W'));
+  EXPECT_FALSE(con->key_down('D'));
+  con->wait_key();
+  EXPECT_EQ(win.ms(), 1200);
+  EXPECT_TRUE(con->key_down('S'));
+  EXPECT_FALSE(con->key_down('D'));
+  EXPECT_FALSE(con->key_down('W'));
+}
+
 TEST(Win32Console, ACtrlChordTappedQuicklyCountsAsOne) {
-  // xdotool's ctrl+e: every key down and up within a few milliseconds, all
-  // of them up by the time the chord window has passed.
+  // xdotool's ctrl+e: every key down and up within a few milliseconds, Ctrl
+  // let go just after E (a modifier tapped with its letter counts with it),
+  // or just before it; read as they come, or all at once when the game was
+  // busy (Ctrl is up again by the poll).
   struct Case {
     const char* name;
     bool ctrl_up_first;
+    std::int64_t step_ms;  // between two key records
     bool chord;
-  } cases[] = {{"ctrl held with E", false, true}, {"ctrl let go before E", true, false}};
+  } cases[] = {{"ctrl held with E", false, 4, true},
+               {"ctrl held with E, read at once", false, 0, true},
+               {"ctrl let go before E", true, 4, false},
+               {"ctrl let go before E, read at once", true, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeWin32 win;
-    win.later = {{100, FakeWin32::key_event(VK_CONTROL, true)}};
-    if (c.ctrl_up_first) win.later.push_back({104, FakeWin32::key_event(VK_CONTROL, false)});
-    win.later.push_back({108, FakeWin32::key_event('E', true)});
-    win.later.push_back({112, FakeWin32::key_event('E', false)});
-    if (!c.ctrl_up_first) win.later.push_back({116, FakeWin32::key_event(VK_CONTROL, false)});
+    std::vector<INPUT_RECORD> records = {down(VK_CONTROL), down('E'), up('E'), up(VK_CONTROL)};
+    if (c.ctrl_up_first) records = {down(VK_CONTROL), up(VK_CONTROL), down('E'), up('E')};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      win.later.push_back({100 + c.step_ms * static_cast<std::int64_t>(i), records[i]});
+    }
     std::unique_ptr<Console> con = make_win32_console(win);
     con->wait_key();
     EXPECT_EQ(Ctrl_E(*con), c.chord);
@@ -397,11 +435,13 @@ TEST(Win32Console, ACtrlChordTappedQuicklyCountsAsOne) {
 TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyActsUnderIt) {
   FakeWin32 win;
   win.window = {0, 0, 19, 4};  // 20 × 5
-  win.events = {FakeWin32::key_event('A', true)};
+  // Under the notice: A pressed and held, C tapped, D pressed and held.
+  win.events = {down('A')};
   SMALL_RECT large = {0, 0, 79, 24};
-  win.later = {{100, FakeWin32::resize_event(), large},
-               {150, FakeWin32::key_event('A', true)},  // still held: its auto-repeat
-               {200, FakeWin32::key_event('B', true)}};
+  win.later = {{50, down('C')},  {60, up('C')},
+               {70, down('D')},  {100, FakeWin32::resize_event(), large},
+               {150, down('A')},  // still held: its auto-repeat
+               {170, down('D')}, {200, down('B')}};
   std::unique_ptr<Console> con = make_win32_console(win);
   con->clear(Layout::kFixed);
   for (int i = 0; i < 3; ++i) line(*con, kPlain, std::string(30, '#'));
@@ -410,12 +450,13 @@ TEST(Win32Console, AFixedLayoutTooLargeForTheWindowGivesWayToTheNoticeAndNoKeyAc
   EXPECT_EQ(win.cell(0, 0).Attributes, 0x4F | COMMON_LVB_LEADING_BYTE);
 
   con->wait_key();
-  // A, pressed under the notice, was dropped, and so was its auto-repeat
-  // once the window was large enough; B ended the wait.
+  // Every key pressed under the notice was dropped, and so was the
+  // auto-repeat of those held once the window was large enough; B ended
+  // the wait.
   EXPECT_TRUE(win.later.empty());
-  EXPECT_EQ(win.ms(), 230);
+  EXPECT_EQ(win.ms(), 200);
   EXPECT_TRUE(con->key_down('B'));
-  EXPECT_FALSE(con->key_down('A'));
+  for (int vk : {'A', 'C', 'D'}) EXPECT_FALSE(con->key_down(vk)) << static_cast<char>(vk);
   // The resize drew the screen whole, at once.
   ASSERT_EQ(win.regions.size(), 2u);
   EXPECT_EQ(win.regions[1].Right, 79);
@@ -490,6 +531,43 @@ TEST(Win32Console, ALineIsEchoedWhereTheNextGlyphLandsInTheAnswersColour) {
   EXPECT_EQ(win.cursor.back().Y, 25);
 }
 
+TEST(Win32Console, AReplayPausesOnTheConsolesOwnSpace) {
+  // A replay of one key wait, a second into the game, at the recorded pace.
+  // Space read from the console pauses it until Space again: the time
+  // paused is added to the replay's. Other keys do nothing. The console's
+  // key records are the only keys the game reads, so a Space typed into
+  // another program never reaches it.
+  struct Case {
+    const char* name;
+    std::deque<FakeWin32::Later> keys;
+    std::int64_t ends_at;
+  } cases[] = {
+      {"no key", {}, 1000},
+      {"another key", {{300, down('X')}, {350, up('X')}}, 1000},
+      // Each Space held for a while: the one that goes on pauses nothing.
+      {"Space, and Space again",
+       {{300, down(VK_SPACE)}, {400, up(VK_SPACE)}, {2300, down(VK_SPACE)}, {2400, up(VK_SPACE)}},
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWin32 win;
+    win.later = c.keys;
+    std::unique_ptr<Console> con = make_win32_console(win);
+    Recording recording;
+    RecordedEvent wait;
+    wait.at = 1000;
+    wait.kind = RecordedEvent::Kind::kWait;
+    recording.events = {wait};
+    recording.line_numbers = {3};
+    ReplayConsole::Options options;
+    options.hold_at_end = false;
+    ReplayConsole replay(*con, recording, options);
+    replay.wait_key();
+    EXPECT_EQ(win.ms(), c.ends_at);
+  }
+}
+
 TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
   FakeWin32 win;
   win.in_is_console = false;
@@ -506,6 +584,30 @@ TEST(Win32Console, KeyWaitWithoutAConsoleEndsTheGame) {
   EXPECT_TRUE(win.positions("ReadFile").empty());
   EXPECT_NE(win.file_bytes.find("\r\n"), std::string::npos);  // one line, shown
   EXPECT_EQ(win.attrs, (std::vector<WORD>{kBrightRed, kPlain}));
+}
+
+TEST(Win32Console, AKeyHeldBeforeALineReadOrANoticeIsUpAfterIt) {
+  // T at the settings console runs the login: its release goes to the
+  // console's own line editing, and a key let go over the notice box goes to
+  // the box. Neither is a key record the game reads, so the key would seem
+  // held for ever, and the next screen's poll of T would act on it.
+  for (bool line_read : {true, false}) {
+    SCOPED_TRACE(line_read ? "line read" : "notice");
+    FakeWin32 win;
+    win.later = {{100, down('T')}};
+    win.typed = {L"Q000\r\n"};
+    std::unique_ptr<Console> con = make_win32_console(win);
+    con->wait_key();
+    ASSERT_TRUE(con->key_down('T'));
+    if (line_read) {
+      con->read_line();
+    } else {
+      qd(con->window());
+    }
+    win.later = {{200, down('X')}};
+    con->wait_key();
+    EXPECT_FALSE(con->key_down('T'));
+  }
 }
 
 TEST(Win32Console, LinesFromTheConsoleArriveAsUtf8) {

@@ -1,12 +1,10 @@
 // A stand-in for the Windows services the console backend calls: it records
 // every call and answers from what the test set up, so the backend is tested
-// without a real console (under wine there is none, and GetAsyncKeyState
-// always answers 0).
+// without a real console (under wine there is none).
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,6 @@ class FakeWin32 : public Win32Calls {
   COORD buffer_size = {120, 300};
   SMALL_RECT window = {0, 0, 79, 24};  // srWindow: 80 × 25 at the buffer's top
   WORD initial_attr = 0x1F;
-  std::map<int, SHORT> key_state;   // GetAsyncKeyState answers; 0 if absent
   std::deque<INPUT_RECORD> events;  // the console's input buffer
   // Input to come: each event joins the buffer when the clock reaches its
   // time (a read or a wait that blocks moves the clock there); a resize
@@ -46,7 +43,6 @@ class FakeWin32 : public Win32Calls {
   // Recorded.
   std::vector<std::string> calls;  // the name of every call, in order
   std::vector<WORD> attrs;         // SetConsoleTextAttribute values
-  std::vector<int> polls;          // GetAsyncKeyState key codes
   std::vector<DWORD> sleeps;
   std::vector<SMALL_RECT> regions;  // WriteConsoleOutputW rectangles, in the buffer
   std::vector<DWORD> input_modes;   // SetConsoleMode values for the input
@@ -92,6 +88,12 @@ class FakeWin32 : public Win32Calls {
     r.Event.KeyEvent.bKeyDown = down;
     r.Event.KeyEvent.wRepeatCount = 1;
     r.Event.KeyEvent.wVirtualKeyCode = vk;
+    return r;
+  }
+  static INPUT_RECORD focus_event(bool gained) {
+    INPUT_RECORD r = {};
+    r.EventType = FOCUS_EVENT;
+    r.Event.FocusEvent.bSetFocus = gained;
     return r;
   }
   static INPUT_RECORD resize_event() {
@@ -170,16 +172,6 @@ class FakeWin32 : public Win32Calls {
     calls.push_back("SetConsoleCursorPosition");
     cursor.push_back(at);
     return TRUE;
-  }
-  SHORT GetAsyncKeyState(int vk) override {
-    calls.push_back("GetAsyncKeyState");
-    polls.push_back(vk);
-    auto it = key_state.find(vk);
-    return it == key_state.end() ? 0 : it->second;
-  }
-  BOOL FlushConsoleInputBuffer(HANDLE in) override {
-    calls.push_back("FlushConsoleInputBuffer");
-    return in == kIn && in_is_console;
   }
   DWORD WaitForSingleObject(HANDLE in, DWORD ms) override {
     calls.push_back("WaitForSingleObject");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build played with real keys: vqz.exe in wine's own console
-# window (wineconsole) on an X server of this script's own, where
-# GetAsyncKeyState sees xdotool's presses. From the fresh code Q000 (no
+# window (wineconsole) on an X server of this script's own, where the
+# console reports xdotool's presses and releases. From the fresh code Q000 (no
 # network), stories switched off in the settings console, level 1 on normal
 # won by the kick: to the door, thrown back to (7, 5), then S and four
 # times A. The save file then holds the new code: 10 coins, level 1 cleared.

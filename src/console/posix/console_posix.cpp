@@ -104,13 +104,8 @@ class TerminalConsole : public Console, public ConsoleWindow {
   void wait_key() override {
     output_.flush();
     if (session_.tty() < 0) no_terminal();
-    wait_press();
-    while (output_.covered()) {
-      // Under the too-small notice no key acts unseen: it is dropped, and
-      // the wait goes on until a key is pressed over the screen itself.
-      keys_.drop_pending();
-      wait_press();
-    }
+    wait_past_notice(
+        keys_, [this] { return output_.covered(); }, [this] { wait_press(); });
     input_.forget_typed();
   }
 

@@ -155,7 +155,8 @@ void ReplayConsole::pace(std::int64_t at) {
 
 void ReplayConsole::watch_player() {
   last_look_ = real_.now_ms();
-  if (real_.key_down(vk::kSpace)) {
+  bool space = real_.key_down(vk::kSpace);
+  if (space && !space_held_) {
     // Paused until Space again; the time paused is not the game's.
     real_.flush();
     do {
@@ -164,6 +165,7 @@ void ReplayConsole::watch_player() {
     start_ += real_.now_ms() - last_look_;
     last_look_ = real_.now_ms();
   }
+  space_held_ = space;
   // Whatever else the player pressed plays no part in the game.
   real_.drop_pending_keys();
 }

@@ -121,6 +121,8 @@ class ReplayConsole : public WrappedConsole {
   std::size_t next_ = 0;
   std::int64_t start_;      // the real clock when the recording's 0 was played
   std::int64_t last_look_;  // the real clock when the player's keys were last read
+  // The Space that went on is still held: it pauses nothing until let go.
+  bool space_held_ = false;
   std::string parting_;
 };
 

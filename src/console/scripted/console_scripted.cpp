@@ -93,53 +93,84 @@ int ScriptedConsole::waits_left() const {
       std::count_if(waits_.begin(), waits_.end(), [](const Step& s) { return !s.window; }));
 }
 
-bool ScriptedConsole::next_press() {
+void ScriptedConsole::press_together(const KeySet& keys) {
+  bool ctrl = keys.count(vk::kCtrl) > 0;
+  auto press = [&](int vk) {
+    KeyEvent e;
+    e.vk = vk;
+    e.ctrl = ctrl;
+    e.modifier = vk == vk::kCtrl;
+    keys_.take(e, ++tick_);
+  };
+  if (ctrl) press(vk::kCtrl);
+  for (int vk : keys) {
+    if (vk != vk::kCtrl) press(vk);
+  }
+}
+
+void ScriptedConsole::let_go(const KeySet& keys) {
+  for (int vk : keys) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::kRelease;
+    e.vk = vk;
+    e.modifier = vk == vk::kCtrl;
+    keys_.take(e, ++tick_);
+  }
+}
+
+void ScriptedConsole::take_taps() {
+  auto due = taps_.begin();
+  while (due != taps_.end() && due->at <= now_) {
+    // The taps of one moment are pressed together.
+    KeySet together;
+    for (std::int64_t at = due->at; due != taps_.end() && due->at == at; ++due) {
+      together.insert(due->vk);
+    }
+    press_together(together);
+    let_go(together);
+  }
+  taps_.erase(taps_.begin(), due);
+}
+
+void ScriptedConsole::wait_once() {
   while (!waits_.empty() && waits_.front().window) {
     model_.resize(*waits_.front().window);
     waits_.pop_front();
   }
-  // Presses queued before this wait end it at once, however many they are,
-  // and no later wait; Ctrl alone ends no wait. They were let go meanwhile:
-  // its polls see only what is held now.
-  auto first = std::find_if(taps_.begin(), taps_.end(),
-                            [&](const Tap& t) { return t.at <= now_ && t.vk != vk::kCtrl; });
-  if (first != taps_.end()) {
-    down_.clear();
-    taps_.erase(
-        std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
-        taps_.end());
-    return true;
+  keys_.begin_wait(++tick_);
+  // Taps since the last wait end this one, and their keys are up by now.
+  KeySet pressed;
+  if (!keys_.first_press()) {
+    if (waits_.empty()) throw ScriptEnd{};
+    pressed = std::move(waits_.front().keys);
+    waits_.pop_front();
+    if (std::all_of(pressed.begin(), pressed.end(), [](int vk) { return vk == vk::kCtrl; })) {
+      pressed.insert(vk::kOther);
+    }
+    press_together(pressed);
   }
-  if (waits_.empty()) return false;
-  down_ = std::move(waits_.front().keys);
-  waits_.pop_front();
-  return true;
+  keys_.end_wait(++tick_);
+  let_go(pressed);
 }
 
 void ScriptedConsole::wait_key() {
   wait_times_.push_back(now_);
-  for (;;) {
-    if (!next_press()) throw ScriptEnd{};
-    if (!model_.covered()) break;
-    // Under the too-small notice the player sees nothing to act on: the
-    // key is dropped and the wait goes on, as on the terminal.
-    ++dropped_;
-    down_.clear();
-  }
+  take_taps();
+  dropped_ += wait_past_notice(
+      keys_, [this] { return model_.covered(); }, [this] { wait_once(); });
 }
 
 bool ScriptedConsole::key_down(int vk) {
-  if (down_.count(vk)) return true;
-  return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) {
+  take_taps();
+  bool held = std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) {
     return h.from <= now_ && now_ < h.to && h.keys.count(vk);
   });
+  return keys_.down(vk, tick_, held);
 }
 
 void ScriptedConsole::drop_pending_keys() {
-  taps_.erase(
-      std::remove_if(taps_.begin(), taps_.end(), [&](const Tap& t) { return t.at <= now_; }),
-      taps_.end());
-  down_.clear();
+  take_taps();
+  keys_.drop_pending();
 }
 
 void ScriptedConsole::sleep_until(std::int64_t deadline_ms) {

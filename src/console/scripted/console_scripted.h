@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_model.h"
 #include "console/screen_model.h"
 
 namespace vqz {
@@ -24,7 +25,8 @@ namespace vqz {
 using KeySet = std::set<int>;
 
 // "DS" is D and S together, "^Z" Ctrl+Z, "^" Ctrl alone, "\r" Enter, " " the space bar;
-// letters count in either case.
+// letters count in either case. (Ctrl alone ends no key wait: in a key set
+// of press it is held while a key that no screen polls ends the wait.)
 KeySet keys_of(std::string_view keys);
 
 // Thrown by wait_key when the script has no key set left: the way a test
@@ -48,8 +50,13 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   static constexpr WindowSize kDefaultWindow{120, 50};
 
   ScriptedConsole() : ScriptedConsole(kDefaultWindow) {}
-  explicit ScriptedConsole(WindowSize window) : model_(window) {}
+  explicit ScriptedConsole(WindowSize window) : model_(window) { keys_.track_held(true); }
 
+  // The keys go through the key model every backend counts keys with
+  // (key_model.h), as presses and releases: each key set of press is pressed
+  // together at its wait and let go at once, as a tap; a tap is pressed and
+  // let go at its moment; held keys are down for the polls alone.
+  //
   // One key set for each coming key wait, in order.
   ScriptedConsole& press(std::initializer_list<std::string_view> waits);
   ScriptedConsole& press(const std::vector<std::string>& waits);
@@ -146,12 +153,19 @@ class ScriptedConsole : public Console, public ConsoleWindow {
     std::optional<WindowSize> window;
   };
   void append(std::string_view text);
-  // The key set that ends the next wait, from the taps or the script;
-  // applies the resizes it meets on the way. False when the script is over.
-  bool next_press();
+  // The taps whose moment has come go to the key model.
+  void take_taps();
+  // Keys pressed together, and let go.
+  void press_together(const KeySet& keys);
+  void let_go(const KeySet& keys);
+  // One key wait, ended by the taps since the last or by the script's next
+  // key set; applies the resizes it meets on the way. Throws ScriptEnd when
+  // the script is over.
+  void wait_once();
 
   std::deque<Step> waits_;
-  KeySet down_;
+  KeyModel keys_;
+  std::int64_t tick_ = 0;  // the key clock: one tick a key event or wait edge
   std::deque<std::string> lines_;
   std::vector<Hold> holds_;
   std::vector<Tap> taps_;  // in the order of their moments

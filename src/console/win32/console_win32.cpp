@@ -1,7 +1,9 @@
 // The Windows console backend: the game's home platform.
 //
-// Colours are console text attributes, key polls ask GetAsyncKeyState, timed
-// waits Sleep, and the notice is a MessageBoxW owned by the console window.
+// Colours are console text attributes, timed waits Sleep, and the notice is
+// a MessageBoxW owned by the console window. Keys are the console's own key
+// records, presses and releases, counted by KeyModel as every backend's
+// are: a key typed into another program never reaches the game.
 //
 // Output goes to one of two parts (output_win32.h): to a console, drawn from
 // a screen model a frame at a time (at a key wait, a sleep, a line read, a
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "console/encoding.h"
+#include "console/key_model.h"
 #include "console/line_buffer.h"
 #include "console/win32/encoding_win32.h"
 #include "console/win32/output_win32.h"
@@ -27,9 +30,6 @@ namespace vqz {
 namespace {
 
 constexpr DWORD kChunk = 4096;
-// The chord window: keys pressed this long after the one that ends a key
-// wait count in the same turn.
-constexpr std::int64_t kChordMs = 30;
 
 // What the key wait ignores: a modifier or lock key alone ends no wait (as
 // with "pause"), so that Ctrl+E is still one key press, not a Ctrl that ends
@@ -56,6 +56,23 @@ bool modifier_only(WORD vk) {
   }
 }
 
+// The game's name for a key: one code for either Ctrl, Shift or Alt.
+int game_vk(WORD vk) {
+  switch (vk) {
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      return vk::kCtrl;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      return VK_SHIFT;
+    case VK_LMENU:
+    case VK_RMENU:
+      return VK_MENU;
+    default:
+      return vk;
+  }
+}
+
 class Win32Console final : public Console, public ConsoleWindow {
  public:
   explicit Win32Console(Win32Calls& sys) : sys_(sys) {
@@ -68,6 +85,8 @@ class Win32Console final : public Console, public ConsoleWindow {
     // A resize of the window comes among the keys, so that a key wait draws
     // the screen anew at once; the mode is put back at the end.
     if (in_is_console_) sys_.SetConsoleMode(in_, in_mode_ | ENABLE_WINDOW_INPUT);
+    // The console reports every key's release, as kitty's protocol does.
+    keys_.track_held(true);
     output_ = out_is_console ? make_console_output(sys_, out_) : make_redirected_output(sys_, out_);
     LARGE_INTEGER frequency;
     if (sys_.QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
@@ -101,45 +120,22 @@ class Win32Console final : public Console, public ConsoleWindow {
       set_color(kPlain);
       throw ProgramExit{1};
     }
-    // A spent key let go since its poll may be pressed anew.
-    std::erase_if(spent_, [this](int vk) { return !held(vk); });
-    // As "pause" does: keys pressed before the wait do not end it, so the key
-    // that does is still down for the polls that follow.
-    sys_.FlushConsoleInputBuffer(in_);
-    wait_set_.clear();
-    int vk = next_key();
-    // Under the too-small notice no key acts unseen: it is dropped, auto-
-    // repeat and all, and the wait goes on until a key is pressed over the
-    // screen itself.
-    while (output_->covered()) {
-      spent_.insert(vk);
-      wait_set_.clear();
-      vk = next_key();
-    }
-    wait_set_.insert(vk);
-    // Two keys pressed together by a hand come some 10 to 30 ms apart: what
-    // goes down within the chord window after the first counts in the same
-    // turn, even if it is let go before the polls; later presses stay for
-    // the next wait.
-    const std::int64_t chord_end = now_ms() + kChordMs;
-    while (std::optional<KEY_EVENT_RECORD> with = next_key_event(chord_end)) {
-      if (with->bKeyDown) wait_set_.insert(with->wVirtualKeyCode);
-    }
+    // What came while the game was busy came before this wait.
+    read_ready();
+    wait_past_notice(
+        keys_, [this] { return output_->covered(); }, [this] { wait_press(); });
   }
 
   bool key_down(int vk) override {
-    if (wait_set_.count(vk)) return true;
-    bool down = held(vk);
-    // A key pressed after the wait (during a sleep) that a poll reports has
-    // had its effect: its auto-repeat, still coming while it is held, must
-    // not end the next wait too.
-    if (down && !modifier_only(static_cast<WORD>(vk))) spent_.insert(vk);
-    return down;
+    // What the console has reported by now, the releases too.
+    if (in_is_console_) read_ready();
+    return keys_.down(vk, tick_);
   }
 
-  // Every key wait empties the console's input first, and polls see only
-  // the keys down now besides the wait's own.
-  void drop_pending_keys() override { wait_set_.clear(); }
+  void drop_pending_keys() override {
+    if (in_is_console_) read_ready();
+    keys_.drop_pending();
+  }
 
   std::int64_t now_ms() override {
     LARGE_INTEGER count;
@@ -165,7 +161,11 @@ class Win32Console final : public Console, public ConsoleWindow {
       if (line) line = plain_line(*line);
       return line;
     }
-    return output_->read_echoed([this] { return read_console_line(); });
+    std::optional<std::string> line = output_->read_echoed([this] { return read_console_line(); });
+    // The console's line editing takes the key records it meets, releases
+    // too: what was held before may have gone up unseen.
+    keys_.focus_lost();
+    return line;
   }
 
   ConsoleWindow& window() override { return *this; }
@@ -176,59 +176,62 @@ class Win32Console final : public Console, public ConsoleWindow {
     std::wstring wide_text = utf8_to_utf16(text);
     std::wstring wide_title = utf8_to_utf16(title);
     sys_.MessageBoxW(window_, wide_text.c_str(), wide_title.c_str(), MB_ICONERROR | MB_OK);
+    // The box had the keyboard: keys held before may have gone up in it.
+    keys_.focus_lost();
   }
 
  private:
-  // Only the most significant bit: down at this moment. The low bit
-  // ("pressed since the last call") is shared with every other program.
-  bool held(int vk) {
-    return (static_cast<unsigned short>(sys_.GetAsyncKeyState(vk)) & 0x8000u) != 0;
+  // One key wait: until a press that is no modifier alone, and what the
+  // console had reported along with it. The wait returns with the press: a
+  // key pressed a moment later ends the next wait, with this one held.
+  void wait_press() {
+    keys_.begin_wait(++tick_);
+    while (!keys_.first_press()) read_event();
+    read_ready();
+    keys_.end_wait(++tick_);
   }
 
-  // The next key press that ends a wait: no modifier alone. A modifier
-  // still down then (Ctrl of Ctrl+E) counts with it, even if it is let go
-  // within the chord window.
-  int next_key() {
-    for (;;) {
-      const KEY_EVENT_RECORD key = *next_key_event(std::nullopt);
-      const int vk = key.wVirtualKeyCode;
-      if (!key.bKeyDown) {
-        wait_set_.erase(vk);
-      } else if (modifier_only(key.wVirtualKeyCode)) {
-        wait_set_.insert(vk);
-      } else if (!output_->scroll_key(vk)) {
-        return vk;
-      }
-    }
+  // Everything the console's input holds now, without waiting.
+  void read_ready() {
+    while (sys_.WaitForSingleObject(in_, 0) == WAIT_OBJECT_0) read_event();
   }
 
-  // The next key press that is no spent key's auto-repeat, or release;
-  // nothing once `deadline` has passed (without one it waits as long as it
-  // takes). A resize meanwhile draws the screen anew, whole.
-  std::optional<KEY_EVENT_RECORD> next_key_event(std::optional<std::int64_t> deadline) {
-    for (;;) {
-      if (deadline) {
-        std::int64_t left = *deadline - now_ms();
-        if (left <= 0 || sys_.WaitForSingleObject(in_, static_cast<DWORD>(left)) != WAIT_OBJECT_0)
-          return std::nullopt;
-      }
-      INPUT_RECORD record;
-      DWORD count = 0;
-      if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
-      if (count != 1) continue;
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+  // The next input event, as long as it takes: a key goes to the key model
+  // (the key clock counts them, in the order the console reported them); a
+  // resize draws the screen anew, whole; focus gone elsewhere lets go of
+  // every key, whose releases the game will not see.
+  void read_event() {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!sys_.ReadConsoleInputW(in_, &record, 1, &count)) throw ProgramExit{1};
+    if (count != 1) return;
+    switch (record.EventType) {
+      case WINDOW_BUFFER_SIZE_EVENT:
         output_->resized();
-        continue;
-      }
-      if (record.EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      int vk = key.wVirtualKeyCode;
-      if (!key.bKeyDown) {
-        spent_.erase(vk);
-        return key;
-      }
-      if (!spent_.count(vk)) return key;
+        return;
+      case FOCUS_EVENT:
+        if (!record.Event.FocusEvent.bSetFocus) keys_.focus_lost();
+        return;
+      case KEY_EVENT:
+        break;
+      default:
+        return;
     }
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    KeyEvent e;
+    e.type = key.bKeyDown ? KeyEvent::Type::kPress : KeyEvent::Type::kRelease;
+    e.vk = game_vk(key.wVirtualKeyCode);
+    // A key the screen takes to scroll its text is no key of the game's:
+    // the key model sees neither its press nor its release.
+    if (key.bKeyDown && output_->scroll_key(e.vk)) {
+      screen_held_.insert(e.vk);
+      return;
+    }
+    if (!key.bKeyDown && screen_held_.erase(e.vk) > 0) return;
+    e.modifier = modifier_only(key.wVirtualKeyCode);
+    e.ctrl = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0 ||
+             keys_.held(vk::kCtrl);
+    keys_.take(e, ++tick_);
   }
 
   // The console's own line editing reads the line, echoing it as typed.
@@ -280,8 +283,9 @@ class Win32Console final : public Console, public ConsoleWindow {
   std::int64_t ticks_per_second_ = 1000;
   std::unique_ptr<Win32Output> output_;  // the console window, or a file or a pipe
   LineBuffer input_;                     // read from a file or pipe, not yet returned
-  std::set<int> wait_set_;               // the keys of the last wait: its own and its chord's
-  std::set<int> spent_;                  // held keys whose press a poll reported, or dropped
+  KeyModel keys_;                        // what the console's key records say is down
+  std::set<int> screen_held_;            // keys the screen took to scroll, held down
+  std::int64_t tick_ = 0;                // the key clock: one tick a key event or wait edge
 };
 
 class RealWin32Calls final : public Win32Calls {
@@ -308,8 +312,6 @@ class RealWin32Calls final : public Win32Calls {
   BOOL SetConsoleCursorPosition(HANDLE out, COORD at) override {
     return ::SetConsoleCursorPosition(out, at);
   }
-  SHORT GetAsyncKeyState(int vk) override { return ::GetAsyncKeyState(vk); }
-  BOOL FlushConsoleInputBuffer(HANDLE in) override { return ::FlushConsoleInputBuffer(in); }
   DWORD WaitForSingleObject(HANDLE in, DWORD ms) override { return ::WaitForSingleObject(in, ms); }
   BOOL ReadConsoleInputW(HANDLE in, INPUT_RECORD* records, DWORD count, DWORD* read) override {
     return ::ReadConsoleInputW(in, records, count, read);

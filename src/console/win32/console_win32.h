@@ -36,8 +36,6 @@ class Win32Calls {
   virtual BOOL SetConsoleCursorPosition(HANDLE out, COORD at) = 0;
 
   // Keyboard and standard input.
-  virtual SHORT GetAsyncKeyState(int vk) = 0;
-  virtual BOOL FlushConsoleInputBuffer(HANDLE in) = 0;
   // Until the console's input holds an event, at most `ms` milliseconds.
   virtual DWORD WaitForSingleObject(HANDLE in, DWORD ms) = 0;
   virtual BOOL ReadConsoleInputW(HANDLE in, INPUT_RECORD* records, DWORD count, DWORD* read) = 0;

@@ -1,5 +1,6 @@
-// Which keys the polls see, from the key events of the terminal: bursts, the
-// queue of presses between waits, and (kitty protocol) keys held down.
+// Which keys the polls see, from the key events of a console: bursts, the
+// queue of presses between waits, and (where releases are reported: kitty's
+// protocol, the Windows console) keys held down. Every build runs these.
 #include "console/key_model.h"
 
 #include <gtest/gtest.h>
@@ -283,9 +284,11 @@ TEST(KeyModel, KeysTappedDuringASleepEndOneWaitAndAreUpAtItsPolls) {
   }
 }
 
-// The same sleep with D held through it: a terminal with releases says it is
-// held, and a legacy one sends repeats; the chord poll before the wait sees
-// it, and so do the polls after the wait.
+// The same sleep with D held through it: a console with releases says it is
+// held, and a legacy terminal sends repeats; a poll before the wait sees it,
+// and so do the polls after the wait. Where releases tell a repeat from a
+// press, that poll has acted on D: its auto-repeat ends no wait, as the next
+// key of the player's own does.
 TEST(KeyModel, AKeyHeldThroughASleepIsDownAfterIt) {
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "releases reported" : "legacy bytes");
@@ -305,8 +308,12 @@ TEST(KeyModel, AKeyHeldThroughASleepIsDownAfterIt) {
     for (; at < 2110; at += 40) repeat(at);
     EXPECT_TRUE(m.down('D', 2110));
     repeat(at);  // 2120, while the next wait has begun
+    if (held) {
+      EXPECT_FALSE(m.wait(2115));
+      m.press('W', 2200);
+    }
     ASSERT_TRUE(m.wait(2115));
-    EXPECT_TRUE(m.down('D', 2125));
+    EXPECT_TRUE(m.down('D', 2225));
   }
 }
 
@@ -385,6 +392,63 @@ TEST(KeyModel, HeldKeyRepeatsEndOneWaitNotOneEach) {
   ASSERT_TRUE(m.wait());
   EXPECT_TRUE(m.down('D'));
   EXPECT_FALSE(m.wait());
+}
+
+TEST(KeyModel, APressOfAKeyHeldAlreadyIsItsAutoRepeat) {
+  // The Windows console reports a held key's repeats as presses.
+  Model m;
+  m.track_held(true);
+  m.press('S', 0);
+  ASSERT_TRUE(m.wait());
+  for (int t = 500; t < 2500; t += 33) m.press('S', t);
+  m.press('D', 2500);
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('S'));
+  ASSERT_TRUE(m.wait());
+  EXPECT_TRUE(m.down('D'));
+  EXPECT_FALSE(m.wait());
+}
+
+// Under the too-small notice: keys pressed one after the other, some let
+// go, some held; the window grows, the held keys repeat; then X. Nothing
+// but X acts, however many keys came under the notice.
+TEST(KeyModel, EveryKeyUnderTheNoticeIsDroppedAndAHeldOneStaysSoUntilLetGo) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "releases reported" : "legacy bytes");
+    Model m;
+    m.track_held(held);
+    auto covered = [&] { return m.now < 1000; };  // the window grows at 1000
+    m.press('A', 100);
+    m.press('S', 200);
+    if (held) m.release('S', 250);
+    m.press('D', 300, true);
+    int waits = 0;
+    int dropped = wait_past_notice(m, covered, [&] {
+      if (++waits == 2) {  // the third key comes while the second wait runs
+        m.press('W', 400);
+      }
+      if (waits == 3) {
+        m.now = 1000;
+        if (held) {
+          m.take(ev(Type::kRepeat, 'A'), 1100);
+          m.press('D', 1150, true);  // a press of a held key: its repeat
+        }
+        m.press('X', 1200);
+      }
+      ASSERT_TRUE(m.wait());
+    });
+    EXPECT_EQ(dropped, 2);
+    EXPECT_TRUE(m.down('X'));
+    for (int key : {int{'A'}, int{'S'}, int{'D'}, int{'W'}, vk::kCtrl})
+      EXPECT_FALSE(m.down(key)) << key;
+    EXPECT_FALSE(m.wait());
+    if (!held) continue;
+    // Let go and pressed again over the screen: it acts.
+    m.release('A', 1300);
+    m.press('A', 1400);
+    ASSERT_TRUE(m.wait());
+    EXPECT_TRUE(m.down('A'));
+  }
 }
 
 TEST(KeyModel, ModalNoticeKeepsWhatTheScreenPolls) {
