@@ -44,6 +44,14 @@ inline constexpr int kEscape = 27;
 inline constexpr int kSpace = 32;
 }  // namespace vk
 
+// a + b, held at the ends of the range where it would pass them: for
+// deadlines and times that may come from outside (a recording).
+constexpr std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
+  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
+  return a + b;
+}
+
 // Ends the program with `status` once the console has been restored. Thrown
 // by the game (a rejected save code) and by backends (Ctrl+C, end of input);
 // only main catches it.
@@ -175,7 +183,7 @@ class Console {
   virtual std::string parting_line() { return {}; }
 
   // Sleeps `ms` milliseconds (Sleep).
-  void sleep_ms(std::int64_t ms) { sleep_until(now_ms() + ms); }
+  void sleep_ms(std::int64_t ms) { sleep_until(saturating_add(now_ms(), ms)); }
 
   // Formatted input, as a C++ stream reads it: leading blanks and line ends
   // are skipped, and what follows the item on its line stays for the next

@@ -2,6 +2,7 @@
 // code page the game's console and its announcement files use.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,17 @@ struct CharSize {
   int utf8;
 };
 CharSize char_size(std::string_view utf8);
+
+// How many characters of a file name, an argument or a recorded text a
+// message shows before it cuts the rest off with "…".
+inline constexpr std::size_t kShownChars = 100;
+
+// `text` as a message may show it on the player's terminal: one line, and
+// no byte that would drive the terminal. Every control (below 0x20, 0x7f,
+// and the C1 controls U+0080..U+009F) and every byte that is not part of a
+// UTF-8 character is written "\xNN", one escape a byte; a text longer than
+// `max_chars` characters (an escape counting as one) is cut there, "…"
+// after it.
+std::string shown_text(std::string_view text, std::size_t max_chars = kShownChars);
 
 }  // namespace vqz

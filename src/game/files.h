@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,30 @@ namespace vqz {
 // as question marks: there they are read again from the wide command line.
 std::vector<std::string> command_line(int argc, char** argv);
 
-// Opens the file at `path` (UTF-8) for writing, in binary, created or
-// emptied; null when it cannot.
-std::FILE* create_file(const std::string& path);
+// A file written from its start, as a recording is: each write goes out at
+// once, whole.
+class NewFile {
+ public:
+  virtual ~NewFile() = default;
+  // Writes all of `bytes`; false when it could not (a full disk, a pipe
+  // whose reader has gone), and from then on every write fails. A reader
+  // gone ends nothing but the writing: no signal reaches the game.
+  virtual bool write(std::string_view bytes) = 0;
+  bool failed() const { return failed_; }
+
+ protected:
+  bool failed_ = false;
+};
+
+// Makes a new file at `path` (UTF-8) and writes `first` to it; null when it
+// cannot, with `why` (the rest of a message that names the file) said.
+// Never an existing file: a file that is there stays as it is. The new file
+// is the owner's alone (0600; on Windows as the system makes files). A FIFO
+// or a device that is there already is written to, a FIFO only when a
+// program reads it now: the call never waits. A file it made whose first
+// line cannot be written is removed again.
+std::unique_ptr<NewFile> create_new_file(const std::string& path, std::string_view first,
+                                         std::string& why);
 
 // Replaces the file at `path` with `bytes` in one step (the temporary file
 // `path` + ".tmp", flushed to disk, then renamed over it), creating `dir`

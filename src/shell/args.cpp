@@ -1,7 +1,8 @@
 #include "shell/args.h"
 
-#include <cstdio>
 #include <string>
+
+#include "console/encoding.h"
 
 namespace vqz {
 
@@ -23,26 +24,10 @@ constexpr Option kOptions[] = {
     {"--speed", true, [](Args& args, std::string_view n) { args.speed = std::string(n); }},
 };
 
-// The argument as it may show on the player's terminal: one line, and no
-// byte that would drive the terminal.
-std::string shown(std::string_view arg) {
-  std::string text;
-  for (unsigned char ch : arg) {
-    if (ch < 0x20 || ch == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", ch);
-      text += escaped;
-    } else {
-      text += static_cast<char>(ch);
-    }
-  }
-  return text;
-}
-
 Args bad(std::string_view what, std::string_view arg) {
   Args args;
   args.run = Args::Run::kBadArgument;
-  args.error = "vqz: " + std::string(what) + " '" + shown(arg) + "' (vqz --help lists the options)";
+  args.error = "vqz: " + std::string(what) + " '" + shown_text(arg) + "' (vqz --help lists the options)";
   return args;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "console/encoding.h"
 #include "game/files.h"
 
 namespace vqz {
@@ -94,6 +95,9 @@ std::optional<int> speed_of(std::string_view text) {
   return speed;
 }
 
+// The start of a message about `file`.
+std::string named(const std::string& file) { return "vqz: " + shown_text(file) + ": "; }
+
 }  // namespace
 
 std::span<const OuterKind> world_events() { return kWorldEvents; }
@@ -107,9 +111,7 @@ Played replayed(std::unique_ptr<Console> real, Recording recording,
   return {std::move(con), std::move(world)};
 }
 
-RecordedRun::~RecordedRun() {
-  if (out_) std::fclose(out_);
-}
+RecordedRun::~RecordedRun() = default;
 
 std::optional<std::string> RecordedRun::start(const Args& args) {
   if (args.record && args.replay) return "vqz: one --record or --replay at a time";
@@ -117,7 +119,8 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
     if (!args.replay) return "vqz: --speed goes with --replay";
     std::optional<int> speed = speed_of(*args.speed);
     if (!speed)
-      return "vqz: --speed wants a whole number from 0 to 1000, not '" + *args.speed + "'";
+      return "vqz: --speed wants a whole number from 0 to 1000, not '" + shown_text(*args.speed) +
+             "'";
     speed_ = *speed;
   }
   if (args.record) {
@@ -130,20 +133,21 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
 
   if (mode_ == Mode::kReplay) {
     std::optional<std::string> bytes = read_regular_file(file_, kRecordingLimit + 1);
-    if (!bytes) return "vqz: " + file_ + ": no recording can be read there";
-    if (bytes->size() > kRecordingLimit) return "vqz: " + file_ + ": too large for a recording";
+    if (!bytes) return named(file_) + "no recording can be read there";
+    if (bytes->size() > kRecordingLimit) return named(file_) + "too large for a recording";
     std::string error;
     recording_ = parse_recording(*bytes, world_events(), error);
-    if (!recording_) return "vqz: " + file_ + ": " + error;
+    if (!recording_) return named(file_) + error;
     if (recording_->game_version != kGameVersion) {
-      return "vqz: " + file_ + ": recorded by vqz " + recording_->game_version + ", this is vqz " +
+      return named(file_) + "recorded by vqz " + shown_text(recording_->game_version) + ", this is vqz " +
              std::string(kGameVersion);
     }
     return std::nullopt;
   }
   if (mode_ == Mode::kRecord) {
-    out_ = create_file(file_);
-    if (!out_) return "vqz: " + file_ + ": cannot be written";
+    std::string why;
+    out_ = create_new_file(file_, recording_first_line(kGameVersion), why);
+    if (!out_) return named(file_) + why;
   }
   return std::nullopt;
 }
@@ -152,8 +156,8 @@ Played RecordedRun::wrap(std::unique_ptr<Console> console, std::unique_ptr<World
   switch (mode_) {
     case Mode::kRecord: {
       std::uint32_t seed = world->seed();
-      auto con =
-          std::make_unique<Owning<RecordingConsole>>(std::move(console), out_, kGameVersion, seed);
+      auto con = std::make_unique<Owning<RecordingConsole>>(
+          std::move(console), [this](std::string_view line) { return out_->write(line); }, seed);
       auto recording = std::make_unique<RecordingWorld>(std::move(world), *con, seed);
       return {std::move(con), std::move(recording)};
     }
@@ -167,8 +171,8 @@ Played RecordedRun::wrap(std::unique_ptr<Console> console, std::unique_ptr<World
 }
 
 std::string RecordedRun::closing_line() const {
-  if (out_ && std::ferror(out_))
-    return "vqz: " + file_ + ": the recording stops short: it could not be written";
+  if (out_ && out_->failed())
+    return named(file_) + "the recording stops short: it could not be written";
   return {};
 }
 

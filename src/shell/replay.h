@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +18,7 @@
 #include "console/console.h"
 #include "console/record/record_console.h"
 #include "console/record/recording.h"
+#include "game/files.h"
 #include "game/world.h"
 #include "shell/args.h"
 
@@ -55,7 +55,8 @@ class RecordedRun {
 
   // Takes --record FILE, --replay FILE and --speed N (0 to 1000, with
   // --replay) from the command line and readies the run: the recording
-  // created, or read and checked. Before the console is set up, so a bad
+  // made (a new file, its first line written; create_new_file), or read
+  // and checked. Before the console is set up, so a bad
   // file leaves the terminal untouched. The one line that says what is
   // wrong when it cannot (exit status 2). The game version a recording
   // names must be this game's (kGameVersion).
@@ -75,7 +76,7 @@ class RecordedRun {
   std::string file_;
   int speed_ = 1;
   std::optional<Recording> recording_;
-  std::FILE* out_ = nullptr;
+  std::unique_ptr<NewFile> out_;
 };
 
 }  // namespace vqz

@@ -19,7 +19,7 @@ void print(std::string_view text, Console& con) {
     if (text[0] == ' ') {
       con.end_line();
     } else if (text[0] == '*') {
-      deadline += kPauseMs;
+      deadline = saturating_add(deadline, kPauseMs);
     } else {
       // A Chinese character shows whole at its first byte; its second byte
       // only takes its time (and a Ctrl+Z between them stops after it).
@@ -27,7 +27,7 @@ void print(std::string_view text, Console& con) {
     }
     text.remove_prefix(static_cast<std::size_t>(size.utf8));
     for (int byte = 0; byte < size.gbk; ++byte) {
-      deadline += kByteMs;
+      deadline = saturating_add(deadline, kByteMs);
       con.sleep_until(deadline);
       // The poll spends the Ctrl+Z: it does not also end the next wait.
       if (exit(con)) {

@@ -46,10 +46,10 @@ void TerminalInput::wait_and_read(std::optional<std::int64_t> deadline_ms) {
     until = until ? std::min(*until, *esc) : *esc;
   int timeout = -1;
   if (until) {
-    std::int64_t left_us = *until * 1000 - monotonic_us();
-    timeout = left_us <= 0
-                  ? 0
-                  : static_cast<int>(std::min<std::int64_t>((left_us + 999) / 1000, 1 << 30));
+    // The milliseconds left, rounded up; a deadline however far off
+    // overflows nothing.
+    std::int64_t left_ms = saturating_add(*until, -(monotonic_us() / 1000));
+    timeout = left_ms <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left_ms, 1 << 30));
   }
   pollfd fds[2] = {{tty_, POLLIN, 0}, {terminal_restore::wake_fd(), POLLIN, 0}};
   int n = tty_ >= 0 ? 1 : 0;

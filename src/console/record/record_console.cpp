@@ -1,6 +1,7 @@
 #include "console/record/record_console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/line_buffer.h"
 
@@ -23,20 +24,17 @@ RecordedEvent event_at(std::int64_t at, Kind kind, std::int64_t value = 0, bool 
 
 }  // namespace
 
-RecordingConsole::RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
-                                   std::uint32_t seed)
-    : WrappedConsole(real), out_(out), start_(real.now_ms()) {
-  std::string header = recording_header(game_version, seed);
-  written_ = std::fputs(header.c_str(), out_) >= 0 && std::fflush(out_) == 0;
+RecordingConsole::RecordingConsole(Console& real, Out out, std::uint32_t seed)
+    : WrappedConsole(real), out_(std::move(out)), start_(real.now_ms()) {
+  written_ = out_(recording_seed_line(seed));
 }
 
 void RecordingConsole::note(RecordedEvent event) {
   if (!written_) return;
   std::string line = recording_line(event);
-  // Flushed line by line: a game that ends by a crash or a closed terminal
-  // leaves every event up to there.
-  written_ =
-      std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
+  // Written out line by line: a game that ends by a crash or a closed
+  // terminal leaves every event up to there.
+  written_ = out_(line);
 }
 
 void RecordingConsole::note_outer(const OuterKind& kind, bool flag, std::string_view text) {
@@ -64,7 +62,7 @@ std::int64_t RecordingConsole::now_ms() {
 }
 
 void RecordingConsole::sleep_until(std::int64_t deadline_ms) {
-  real_.sleep_until(deadline_ms + start_);
+  real_.sleep_until(saturating_add(deadline_ms, start_));
   note(event_at(since_start(), Kind::kSleep, deadline_ms));
 }
 
@@ -146,9 +144,9 @@ void ReplayConsole::pace(std::int64_t at) {
   real_.flush();
   for (;;) {
     std::int64_t now = real_.now_ms();
-    std::int64_t due = start_ + at / options_.speed;
+    std::int64_t due = saturating_add(start_, at / options_.speed);
     if (now >= due) break;
-    real_.sleep_until(std::min(due, now + kLookMs));
+    real_.sleep_until(std::min(due, saturating_add(now, kLookMs)));
     watch_player();
   }
 }

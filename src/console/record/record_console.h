@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -39,10 +38,14 @@ class WrappedConsole : public Console, public ConsoleWindow {
 
 class RecordingConsole : public WrappedConsole {
  public:
-  // Writes the header at once and each event as it happens, to `out`
-  // (opened in binary mode, left open). The game's clock starts at 0 now.
-  RecordingConsole(Console& real, std::FILE* out, std::string_view game_version,
-                   std::uint32_t seed);
+  // Where the recording's lines go, each whole: false once one could not
+  // be written.
+  using Out = std::function<bool(std::string_view)>;
+
+  // Writes the seed's line at once and each event as it happens, to `out`,
+  // whose first line (recording_first_line) is there already. The game's
+  // clock starts at 0 now.
+  RecordingConsole(Console& real, Out out, std::uint32_t seed);
 
   // An outer event of `kind`, now: its flag, or its text for a kind with one.
   void note_outer(const OuterKind& kind, bool flag, std::string_view text = {});
@@ -60,7 +63,7 @@ class RecordingConsole : public WrappedConsole {
   void note(RecordedEvent event);
   std::int64_t since_start() { return real_.now_ms() - start_; }
 
-  std::FILE* out_;
+  Out out_;
   std::int64_t start_;
   // False once a line could not be written (a full disk): the recording
   // stops there, rather than leave a gap the replay would stumble over.

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "console/encoding.h"
+
 namespace vqz {
 
 namespace {
@@ -86,6 +88,18 @@ std::optional<Int> number(std::string_view text, Int max) {
   return value;
 }
 
+// A time of the recording's clock; std::nullopt when it is no number, and
+// kOutOfRange when it is one outside [0, kLatestRecordedMs].
+constexpr std::int64_t kOutOfRange = -1;
+std::optional<std::int64_t> time_of(std::string_view text) {
+  if (std::optional<std::int64_t> ms = number<std::int64_t>(text, kLatestRecordedMs)) return ms;
+  bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits || (text.size() > 1 && text[0] == '-' &&
+                 text.find_first_not_of("0123456789", 1) == std::string_view::npos))
+    return kOutOfRange;
+  return std::nullopt;
+}
+
 // Splits off the first word of `rest` (up to one blank, which goes too).
 std::string_view word(std::string_view& rest) {
   std::size_t blank = rest.find(' ');
@@ -99,9 +113,13 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::span<const Out
                                       std::string& error) {
   RecordedEvent event;
   std::string_view rest = line;
-  std::optional<std::int64_t> at = number<std::int64_t>(word(rest), INT64_MAX);
+  std::optional<std::int64_t> at = time_of(word(rest));
   if (!at) {
     error = "no time at the start of the line";
+    return std::nullopt;
+  }
+  if (*at == kOutOfRange) {
+    error = "time out of range";
     return std::nullopt;
   }
   event.at = *at;
@@ -114,7 +132,7 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::span<const Out
     if (!found && k.word == kind) event.outer = &k;
   }
   if (!found && !event.outer) {
-    error = "unknown event '" + escaped(kind.substr(0, 20)) + "'";
+    error = "unknown event '" + shown_text(kind, 20) + "'";
     return std::nullopt;
   }
   event.kind = found ? found->kind : RecordedEvent::Kind::kOuter;
@@ -130,7 +148,11 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::span<const Out
       break;
     }
     case RecordedEvent::Kind::kSleep: {
-      std::optional<std::int64_t> deadline = number<std::int64_t>(word(rest), INT64_MAX);
+      std::optional<std::int64_t> deadline = time_of(word(rest));
+      if (deadline == kOutOfRange) {
+        error = "time out of range";
+        return std::nullopt;
+      }
       sound = deadline && rest.empty();
       event.value = deadline.value_or(0);
       break;
@@ -161,10 +183,12 @@ std::optional<RecordedEvent> event_of(std::string_view line, std::span<const Out
 
 }  // namespace
 
-std::string recording_header(std::string_view game_version, std::uint32_t seed) {
+std::string recording_first_line(std::string_view game_version) {
   return std::string(kMagic) + " " + std::to_string(kRecordingFormat) + " " +
-         escaped(game_version) + "\nseed " + std::to_string(seed) + "\n";
+         escaped(game_version) + "\n";
 }
+
+std::string recording_seed_line(std::uint32_t seed) { return "seed " + std::to_string(seed) + "\n"; }
 
 std::string recording_line(const RecordedEvent& event) {
   const bool outer = event.kind == RecordedEvent::Kind::kOuter;

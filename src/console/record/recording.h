@@ -16,7 +16,8 @@
 //   T WORD TEXT                     an outer event with a text (escaped)
 //
 // T is the time in milliseconds since the game started when the event
-// happened, never less than the one before. In TEXT a backslash is written
+// happened, never less than the one before, and a sleep's DEADLINE is on
+// the same clock; neither goes past kLatestRecordedMs. In TEXT a backslash is written
 // "\\" and a control byte (below 0x20, and 0x7f) as "\xHH"; every other byte
 // stands for itself, so a save code or a Chinese line reads as typed. Lines
 // end in "\n" (a "\r" before it is ignored, for a file that went through a
@@ -37,6 +38,11 @@
 namespace vqz {
 
 inline constexpr int kRecordingFormat = 2;
+
+// No game lasts ten years: a time or a deadline past this is no game's, and
+// a recording that holds one is refused. Within it, the replay's pacing and
+// the game's own deadlines have room to spare.
+inline constexpr std::int64_t kLatestRecordedMs = 10 * 366 * 24 * 3600 * 1000LL;
 
 // An event kind of the program around the console: its word in the file, its
 // name in messages ("a save"), and whether it carries a text or a flag.
@@ -65,8 +71,13 @@ struct Recording {
   std::vector<int> line_numbers;  // of each event in the file, for messages
 };
 
-// The file's first two lines.
-std::string recording_header(std::string_view game_version, std::uint32_t seed);
+// The file's first two lines: the first (written as the file is made, so a
+// file that cannot take it is known before the game starts) and the seed's.
+std::string recording_first_line(std::string_view game_version);
+std::string recording_seed_line(std::uint32_t seed);
+inline std::string recording_header(std::string_view game_version, std::uint32_t seed) {
+  return recording_first_line(game_version) + recording_seed_line(seed);
+}
 
 // One event as its line, with the line end.
 std::string recording_line(const RecordedEvent& event);

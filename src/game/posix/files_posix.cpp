@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,7 +157,90 @@ std::vector<std::string> command_line(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::FILE* create_file(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+namespace {
+
+// A file of create_new_file: writes go straight to the descriptor.
+class PosixNewFile final : public NewFile {
+ public:
+  explicit PosixNewFile(int fd) : fd_(fd) {}
+  ~PosixNewFile() override { ::close(fd_); }
+  PosixNewFile(const PosixNewFile&) = delete;
+  PosixNewFile& operator=(const PosixNewFile&) = delete;
+
+  bool write(std::string_view bytes) override {
+    if (failed_) return false;
+    // A pipe whose reader has gone answers EPIPE and raises SIGPIPE, whose
+    // handler would end the game: the signal is held back meanwhile, and
+    // the one this write raised is taken before it is let through.
+    sigset_t pipe, old, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    sigemptyset(&pending);
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    errno = 0;
+    failed_ = !write_all(fd_, bytes);
+    const int error = errno;
+    if (failed_ && error == EPIPE && !was_pending) {
+      sigemptyset(&pending);
+      sigpending(&pending);
+      int taken;
+      if (sigismember(&pending, SIGPIPE) == 1) sigwait(&pipe, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return !failed_;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::unique_ptr<NewFile> create_new_file(const std::string& path, std::string_view first,
+                                         std::string& why) {
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  bool made = true;
+  int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // Something is there: a FIFO or a device is written to, nothing else.
+    // O_NONBLOCK: a FIFO nobody reads fails at once (ENXIO) rather than
+    // wait for a reader.
+    made = false;
+    fd = ::open(path.c_str(), kFlags);
+    if (fd < 0 && errno != ENXIO) {
+      why = errno == EISDIR ? "is a folder; a recording goes into a new file"
+                            : "exists; a recording never replaces a file";
+      return nullptr;
+    }
+  }
+  if (fd < 0) {
+    why = errno == ENXIO ? "no program reads this pipe" : "cannot be made: " + reason(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (!made && (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) ||
+                ::isatty(fd))) {
+    why = ::isatty(fd) ? "is a terminal; a recording goes into a file"
+                       : "exists; a recording never replaces a file";
+    ::close(fd);
+    return nullptr;
+  }
+  // The writes wait for a slow reader, as any program's do.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto file = std::make_unique<PosixNewFile>(fd);
+  if (!file->write(first)) {
+    why = "cannot be written: " + reason(errno ? errno : EIO);
+    file.reset();
+    if (made) ::unlink(path.c_str());
+    return nullptr;
+  }
+  return file;
+}
 
 std::string executable_folder() {
   std::string path;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,54 @@ std::vector<std::string> command_line(int argc, char** argv) {
   return args;
 }
 
-std::FILE* create_file(const std::string& path) {
-  return _wfopen(utf8_to_utf16(path).c_str(), L"wb");
+namespace {
+
+// A file of create_new_file.
+class Win32NewFile final : public NewFile {
+ public:
+  explicit Win32NewFile(HANDLE file) : file_(file) {}
+  ~Win32NewFile() override { CloseHandle(file_); }
+  Win32NewFile(const Win32NewFile&) = delete;
+  Win32NewFile& operator=(const Win32NewFile&) = delete;
+
+  bool write(std::string_view bytes) override {
+    if (!failed_) failed_ = !write_all(file_, bytes);
+    return !failed_;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+}  // namespace
+
+std::unique_ptr<NewFile> create_new_file(const std::string& path, std::string_view first,
+                                         std::string& why) {
+  const std::wstring wide = utf8_to_utf16(path);
+  // CREATE_NEW: a file that is there already is never opened. Readers may
+  // follow the recording as it grows.
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      why = "is a folder; a recording goes into a new file";
+    } else if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      why = "exists; a recording never replaces a file";
+    } else {
+      why = "cannot be made (error " + std::to_string(error) + ")";
+    }
+    return nullptr;
+  }
+  auto file = std::make_unique<Win32NewFile>(handle);
+  if (!file->write(first)) {
+    why = "cannot be written (error " + std::to_string(GetLastError()) + ")";
+    file.reset();
+    DeleteFileW(wide.c_str());
+    return nullptr;
+  }
+  return file;
 }
 
 std::string executable_folder() {
