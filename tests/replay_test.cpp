@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,12 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
       {{"--replay", "backwards"},
        kHead + "5 wait\n4 wait\n",
        "vqz: backwards: line 4: time runs backwards"},
+      {{"--replay", "never"},
+       kHead + "9223372036854775807 now\n",
+       "vqz: never: line 3: time out of range"},
+      {{"--replay", "longsleep"},
+       kHead + "0 now\n316224000001 sleep 316224000001\n",
+       "vqz: longsleep: line 4: time out of range"},
       {{"--replay", "notime"},
        kHead + "wait\n",
        "vqz: notime: line 3: no time at the start of the line"},
@@ -439,6 +446,134 @@ TEST_F(Replay, WithoutKeysToReadEndsAtItsNoteAloneWithStatus0) {
     EXPECT_EQ(end.status, 0);
   }
   EXPECT_TRUE(seen.screen().ends_with("\n\n回放结束,按任意键退出\n")) << seen.screen();
+}
+
+TEST_F(Replay, PlaysAtItsPaceStopsWhereTheGameLeavesItAndPausesOnSpace) {
+  // The start of the terminal's recording: the login at 25 and 42 ms, the
+  // settings, level 1 chosen at 292 ms, its countdown (a clock reading and a
+  // sleep of 3 s) and its first key wait at 3342 ms. Played on the scripted
+  // clock by a player who takes a second over every key, as the player
+  // sees it: when the note under the last screen shows (or the replay
+  // stops), and why it stops.
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(terminal_recording);
+    for (std::string line; lines.size() < 39 && std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.back(), "3342 wait");
+  // The recording with line N (1-based) replaced; "" drops it.
+  auto with = [&](std::vector<std::pair<std::size_t, std::string>> changes) {
+    std::vector<std::string> changed = lines;
+    for (auto& [n, text] : changes) changed[n - 1] = text;
+    std::string file;
+    for (const std::string& line : changed) {
+      if (!line.empty()) file += line + "\n";
+    }
+    return file;
+  };
+  // The first `count` lines of the recording, every time moved by `by` ms.
+  auto shifted = [&](std::int64_t by, std::size_t count = 39) {
+    std::string file = lines[0] + "\n" + lines[1] + "\n";
+    for (std::size_t i = 2; i < count; ++i) {
+      std::istringstream words(lines[i]);
+      std::int64_t at;
+      std::string rest;
+      words >> at;
+      std::getline(words, rest);
+      if (rest.starts_with(" sleep ")) rest = " sleep " + std::to_string(std::stoll(rest.substr(7)) + by);
+      file += std::to_string(at + by) + rest + "\n";
+    }
+    return file;
+  };
+  struct Case {
+    std::string name;
+    std::string file;
+    const char* speed;
+    bool space_at_42;          // Space held at 42 ms: paused, then X, then Space
+    int status;                // 0: played to its end
+    std::int64_t ends_at;      // the scripted clock when the note shows or the replay stops
+    std::string parting;       // why it stopped
+  };
+  // Ten years of milliseconds, the latest time a recording may hold.
+  constexpr std::int64_t kLatest = 316'224'000'000;
+  const std::vector<Case> cases = {
+      {"at its pace", with({}), "1", false, 0, 3342, ""},
+      {"twice as fast", with({}), "2", false, 0, 1671, ""},
+      {"three times as fast", with({}), "3", false, 0, 1114, ""},
+      {"a thousand times as fast", with({}), "1000", false, 0, 3, ""},
+      {"as fast as it goes", with({}), "0", false, 0, 0, ""},
+      {"paused two keys long", with({}), "1", true, 0, 5342, ""},
+      {"a sleep the game did not make", with({{38, "3295 sleep 3000"}}), "1", false, 2, 3295,
+       "vqz: the replay stops: the game slept until 3292 where line 38 of the recording sleeps "
+       "until 3000"},
+      {"a clock that read a second later", with({{37, "1292 now"}, {38, "3295 sleep 3292"}}), "2",
+       false, 2, 1647,
+       "vqz: the replay stops: the game slept until 4292 where line 38 of the recording sleeps "
+       "until 3292"},
+      {"another key polled", with({{36, "292 key 53 1"}}), "1", false, 2, 292,
+       "vqz: the replay stops: the game polled key 52 where line 36 of the recording polls key "
+       "53"},
+      {"no clock reading", with({{37, ""}}), "1", false, 2, 292,
+       "vqz: the replay stops: the game asked for a clock reading where line 37 of the "
+       "recording holds a sleep"},
+      // At the far end of the clock (played as fast as it goes: ten years
+      // of the scripted clock's sleeps would not fit in a test), the game's
+      // own deadlines still count right.
+      {"ending at the latest time", shifted(kLatest - 3342), "0", false, 0, 0, ""},
+      {"a countdown from the latest time",
+       shifted(kLatest - 292, 37) + "316224000000 sleep 316224000000\n", "0", false, 2, 0,
+       "vqz: the replay stops: the game slept until 316224003000 where line 38 of the recording "
+       "sleeps until 316224000000"},
+  };
+  // A player who takes a second over each key; the screen the replay
+  // paused on.
+  struct Player : ScriptedConsole {
+    std::vector<std::int64_t> keys_asked_at;
+    std::string first_wait_screen;
+    void wait_key() override {
+      keys_asked_at.push_back(now_ms());
+      if (keys_asked_at.size() == 1) first_wait_screen = screen();
+      sleep_until(now_ms() + 1000);
+      ScriptedConsole::wait_key();
+    }
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = "paced" + std::to_string(++row) + ".vqzr";
+    write_file(name, c.file);
+    reset_state();
+    RecordedRun run;
+    ASSERT_EQ(start(run, {"--replay", name.c_str(), "--speed", c.speed}), std::nullopt);
+    auto real = std::make_unique<Player>();
+    Player& seen = *real;
+    if (c.space_at_42) {
+      seen.hold(" ", 42, 43);
+      seen.press({"X", " "});
+    }
+    seen.press({"X"});
+    Played game = run.wrap(std::move(real), std::make_unique<LentWorld>(world));
+    int status = -1;
+    try {
+      run_game(*game.console, *game.world);
+    } catch (const ProgramExit& end) {
+      status = end.status;
+    } catch (const ScriptEnd&) {
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(status == 2 ? seen.now_ms() : seen.keys_asked_at.back(), c.ends_at);
+    EXPECT_EQ(status == 2 ? game.console->parting_line() : "", c.parting);
+    if (c.space_at_42) {
+      // Paused at the network question, before its answer was typed; the
+      // note after the two keys of the pause.
+      EXPECT_TRUE(seen.first_wait_screen.ends_with("是否允许游戏访问您的网络?(0否/1是)\n"))
+          << seen.first_wait_screen;
+      EXPECT_EQ(seen.keys_asked_at.size(), 3u);
+    } else if (status == 0) {
+      EXPECT_EQ(seen.keys_asked_at.size(), 1u);
+    }
+    EXPECT_EQ(seen.waits_left(), status == 0 ? 0 : 1);
+  }
 }
 
 TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
