@@ -480,7 +480,8 @@ TEST_F(Replay, PlaysAtItsPaceStopsWhereTheGameLeavesItAndPausesOnSpace) {
       std::string rest;
       words >> at;
       std::getline(words, rest);
-      if (rest.starts_with(" sleep ")) rest = " sleep " + std::to_string(std::stoll(rest.substr(7)) + by);
+      if (rest.starts_with(" sleep "))
+        rest = " sleep " + std::to_string(std::stoll(rest.substr(7)) + by);
       file += std::to_string(at + by) + rest + "\n";
     }
     return file;
@@ -489,10 +490,10 @@ TEST_F(Replay, PlaysAtItsPaceStopsWhereTheGameLeavesItAndPausesOnSpace) {
     std::string name;
     std::string file;
     const char* speed;
-    bool space_at_42;          // Space held at 42 ms: paused, then X, then Space
-    int status;                // 0: played to its end
-    std::int64_t ends_at;      // the scripted clock when the note shows or the replay stops
-    std::string parting;       // why it stopped
+    bool space_at_42;      // Space held at 42 ms: paused, then X, then Space
+    int status;            // 0: played to its end
+    std::int64_t ends_at;  // the scripted clock when the note shows or the replay stops
+    std::string parting;   // why it stopped
   };
   // Ten years of milliseconds, the latest time a recording may hold.
   constexpr std::int64_t kLatest = 316'224'000'000;

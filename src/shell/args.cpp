@@ -27,7 +27,8 @@ constexpr Option kOptions[] = {
 Args bad(std::string_view what, std::string_view arg) {
   Args args;
   args.run = Args::Run::kBadArgument;
-  args.error = "vqz: " + std::string(what) + " '" + shown_text(arg) + "' (vqz --help lists the options)";
+  args.error =
+      "vqz: " + std::string(what) + " '" + shown_text(arg) + "' (vqz --help lists the options)";
   return args;
 }
 

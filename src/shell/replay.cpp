@@ -139,8 +139,8 @@ std::optional<std::string> RecordedRun::start(const Args& args) {
     recording_ = parse_recording(*bytes, world_events(), error);
     if (!recording_) return named(file_) + error;
     if (recording_->game_version != kGameVersion) {
-      return named(file_) + "recorded by vqz " + shown_text(recording_->game_version) + ", this is vqz " +
-             std::string(kGameVersion);
+      return named(file_) + "recorded by vqz " + shown_text(recording_->game_version) +
+             ", this is vqz " + std::string(kGameVersion);
     }
     return std::nullopt;
   }

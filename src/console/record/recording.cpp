@@ -188,7 +188,9 @@ std::string recording_first_line(std::string_view game_version) {
          escaped(game_version) + "\n";
 }
 
-std::string recording_seed_line(std::uint32_t seed) { return "seed " + std::to_string(seed) + "\n"; }
+std::string recording_seed_line(std::uint32_t seed) {
+  return "seed " + std::to_string(seed) + "\n";
+}
 
 std::string recording_line(const RecordedEvent& event) {
   const bool outer = event.kind == RecordedEvent::Kind::kOuter;

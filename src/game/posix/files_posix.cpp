@@ -223,8 +223,8 @@ std::unique_ptr<NewFile> create_new_file(const std::string& path, std::string_vi
     return nullptr;
   }
   struct stat st;
-  if (!made && (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) ||
-                ::isatty(fd))) {
+  if (!made &&
+      (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) || ::isatty(fd))) {
     why = ::isatty(fd) ? "is a terminal; a recording goes into a file"
                        : "exists; a recording never replaces a file";
     ::close(fd);
