@@ -344,7 +344,10 @@ std::size_t string_length(std::string_view in, std::string_view& body) {
 
 }  // namespace
 
-std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& out) const {
+namespace {
+
+// KeyDecoder::decode_one, which typed_text cuts its bytes by too.
+std::size_t decode_sequence(std::string_view in, std::vector<KeyEvent>& out) {
   auto byte = static_cast<unsigned char>(in[0]);
   if (byte >= 0x80) {
     // One UTF-8 character typed through an input method: one key.
@@ -398,9 +401,25 @@ std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& o
     }
   }
   // Alt with a key: the key counts, Alt is ignored.
-  std::size_t used = decode_one(in.substr(1), out);
+  std::size_t used = decode_sequence(in.substr(1), out);
   return used == 0 ? 0 : used + 1;
 }
+
+}  // namespace
+
+std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& out) const {
+  return decode_sequence(in, out);
+}
+
+namespace {
+
+// Whether `pending` starts a reply to a query rather than a key's sequence.
+bool reply_start(std::string_view pending) {
+  return pending.starts_with("\x1b[?") ||
+         (pending.size() > 2 && pending.starts_with("\x1bP") && starts_reply(pending[2]));
+}
+
+}  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (pending_.empty()) pending_since_ = now_ms;
@@ -415,16 +434,24 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
     // What is left is the start of a sequence that came in this feed.
     if (!in.empty()) pending_since_ = now_ms;
     pending_ = std::string(in);
+  } else if (!bytes.empty() && reply_start(pending_)) {
+    // A reply waits anew with each piece of it that comes.
+    pending_since_ = now_ms;
   }
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return pending_since_ + kEscapeMs;
+  return pending_since_ + (reply_start(pending_) ? kReplyMs : kEscapeMs);
 }
 
 void KeyDecoder::expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
-  if (pending_.empty() || now_ms < pending_since_ + kEscapeMs) return;
+  if (pending_.empty() || now_ms < *deadline()) return;
+  if (reply_start(pending_)) {
+    // A reply that never ended: none of it was typed.
+    pending_.clear();
+    return;
+  }
   // The ESC was a key of its own; what followed it is read afresh.
   std::string rest = pending_.substr(1);
   pending_.clear();
@@ -439,23 +466,15 @@ std::string typed_text(std::string_view bytes) {
       text += bytes[i++];
       continue;
     }
-    if (i + 2 < bytes.size() && bytes[i + 1] == 'P' && starts_reply(bytes[i + 2])) {
-      // A reply string types nothing, nor does what is left of it.
-      std::string_view body;
-      std::size_t used = string_length(bytes.substr(i), body);
-      if (used == 0) break;
-      i += used;
-      continue;
-    }
-    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-      // Alt with a key, and SS3 with its key: no text of their own.
-      i += i + 1 < bytes.size() && bytes[i + 1] == 'O' ? 3 : 2;
-      continue;
-    }
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-    if (end >= bytes.size()) break;
-    if (bytes[end] == 'u') {
+    // A sequence is cut where the decoder cuts it, so what follows an
+    // Escape key, a broken sequence or a reply (the terminal's start-up
+    // answers, wherever they came) is read as the decoder reads it: only a
+    // kitty key press types anything, and what is left unfinished nothing.
+    std::vector<KeyEvent> ignored;
+    const std::size_t used = decode_sequence(bytes.substr(i), ignored);
+    if (used == 0) break;
+    const std::size_t end = i + used - 1;
+    if (used > 2 && bytes[i + 1] == '[' && bytes[end] == 'u') {
       // code[:alternates][;modifiers[:event]]
       std::string_view params = bytes.substr(i + 2, end - i - 2);
       int code = 0, mods = 1, event = 1;

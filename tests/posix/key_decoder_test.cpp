@@ -205,6 +205,22 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   decoder.expire(250 + KeyDecoder::kEscapeMs, out);
   EXPECT_EQ(out, (std::vector<KeyEvent>{down(vk::kEscape), down('O')}));
 
+  // A reply split far apart, as over a slow connection, is still a reply
+  // (no key sends its start); one that never ends is dropped.
+  out.clear();
+  decoder.feed("\x1b\x1b[?20", 400, out);
+  EXPECT_EQ(out, std::vector<KeyEvent>{down(vk::kEscape)});
+  decoder.expire(400 + KeyDecoder::kEscapeMs, out);
+  decoder.feed("26;", 400 + KeyDecoder::kReplyMs - 1, out);
+  decoder.expire(400 + KeyDecoder::kReplyMs, out);
+  decoder.feed("2$yq\x1bP1$r", 400 + KeyDecoder::kReplyMs + 5, out);
+  EXPECT_EQ(out, (std::vector<KeyEvent>{
+                     down(vk::kEscape),
+                     KeyEvent{.type = Type::kModeReport, .code = 2026, .value = 2}, down('Q')}));
+  decoder.expire(400 + 2 * KeyDecoder::kReplyMs + 5, out);
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_FALSE(decoder.deadline().has_value());
+
   // An ESC is one press, however often its time is found to be up.
   out.clear();
   decoder.feed("\x1b", 300, out);
@@ -232,6 +248,15 @@ TEST(TypedText, WhatTheKeysOfABurstType) {
       {"an unfinished sequence types nothing", "9\x1b[5", "9"},
       {"a reply string types nothing", "\x1bP1$r0;48:2::1:2:3m\x1b\\7", "7"},
       {"nor an unfinished one", "3\x1bP1$r0;48", "3"},
+      // The start-up answers after a key that starts with ESC, as they
+      // arrive together over a slow connection.
+      {"answers after Escape", "\x1b\x1b[?2026;2$y\x1b[?62;cQ0", "Q0"},
+      {"a kitty answer after Escape", "\x1b\x1b[?0u\x1b[?62;c", ""},
+      {"answers after Escape with a letter", "\x1bq\x1b[?2026;2$y\x1b[?62;c0", "0"},
+      {"answers after Escape and an arrow", "\x1b\x1b[A\x1b[?2026;2$y\x1b[?62;c", ""},
+      {"answers after a broken sequence", "\x1b[1\x1b[?62;c7", "7"},
+      {"answers among typed keys", "Q\x1b[?2026;2$y0\x1bP1$r0m\x1b\\0\x1b[?62;c0", "Q000"},
+      {"a kitty key after Escape", "\x1b\x1b[113;2u", "Q"},
   };
   for (const Case& c : cases) EXPECT_EQ(typed_text(c.bytes), c.text) << c.name;
 }

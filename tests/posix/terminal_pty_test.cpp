@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/posix/message_box_posix.h"
@@ -75,6 +77,112 @@ TEST(TerminalPty, AnAnswerAfterTheWaitIsNoPartOfATypedLine) {
   term.type("Q000\r");
   EXPECT_TRUE(line.ends());
   EXPECT_EQ(line.get(), "Q000");
+}
+
+// The player presses a key as the game starts (over ssh the key and the
+// terminal's answers arrive together, or the answers come in pieces among
+// the keys): the answers are told apart wherever they come, the key plays
+// no part in the code, and the code typed next logs in.
+TEST(TerminalPty, KeysAmongTheStartUpAnswersNeverReachTheCode) {
+  struct Case {
+    const char* name;
+    TerminalSetup::Keys keys;
+    // What the terminal sends once it has read the queries, one read each
+    // (the backend has read one before the next is sent); with `late`, after
+    // the backend gave up waiting, while the code is read.
+    std::vector<std::string> sent;
+    bool late;
+    std::string typed;  // then, and Enter
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"Esc, then the answers",
+       TerminalSetup::Keys::kLegacy,
+       {"\x1b", "\x1b[?2026;2$y\x1b[?62;c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"Esc and the answers together",
+       TerminalSetup::Keys::kLegacy,
+       {"\x1b\x1b[?2026;2$y\x1b[?62;c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"Esc and the kitty answer",
+       TerminalSetup::Keys::kAuto,
+       {"\x1b\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"Esc with a letter",
+       TerminalSetup::Keys::kLegacy,
+       {"\x1bq\x1b[?2026;2$y\x1b[?62;c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"Esc with an arrow",
+       TerminalSetup::Keys::kLegacy,
+       {"\x1b\x1b[A\x1b[?2026;2$y", "\x1b[?62;c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"the answers in pieces",
+       TerminalSetup::Keys::kAuto,
+       {"\x1b", "\x1b[?", "0u\x1b[?20", "26;2", "$y\x1b", "[?62", ";c"},
+       false,
+       "Q000",
+       "Q000"},
+      {"the answers among typed keys",
+       TerminalSetup::Keys::kLegacy,
+       {"Q", "\x1b[?2026;2$y0", "0\x1b[?6", "2;c0"},
+       false,
+       "",
+       "Q000"},
+      {"Esc and the answers after the wait",
+       TerminalSetup::Keys::kLegacy,
+       {"\x1b\x1b[?2026;2$y\x1b[?62;c"},
+       true,
+       "Q000",
+       "Q000"},
+      {"the answers in pieces after the wait, among typed keys",
+       TerminalSetup::Keys::kLegacy,
+       {"Q0\x1b[?2026", ";2$y", "0\x1b[?62;c"},
+       true,
+       "0",
+       "Q000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    TerminalSetup setup = term.setup(c.keys);
+    if (c.late) setup.reply_timeout_ms = 20;
+    auto send = [&] {
+      for (const std::string& bytes : c.sent) {
+        term.type(bytes);
+        for (int ms = 0; term.unread_input() > 0 && ms < kPatienceMs; ++ms)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    auto made = beside(term, [&] { return make_terminal_console(setup); });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    if (!c.late) send();
+    ASSERT_TRUE(made.ends());
+    std::unique_ptr<Console> con = made.get();
+    const bool kitty = !c.late && c.keys == TerminalSetup::Keys::kAuto;
+    auto line = beside(term, [&] { return con->read_line(); });
+    if (kitty) {
+      ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+      term.type(kAnswer);
+    }
+    ASSERT_TRUE(term.shows(kCursorShown));
+    if (c.late) send();
+    term.type(c.typed + "\r");
+    ASSERT_TRUE(line.ends());
+    EXPECT_EQ(line.get(), c.line);
+    if (kitty) {
+      end_with_kitty_keys(term, con);
+    }
+  }
 }
 
 TEST(TerminalPty, CtrlCDuringTheStartUpQueriesEndsTheGameWithTheTerminalRestored) {
