@@ -35,11 +35,13 @@ std::vector<KeyEvent> decode(std::string_view bytes) {
   std::vector<KeyEvent> events;
   decoder.feed(bytes, 0, events);
   // Each expiry reads at least one byte of the held-back sequence, and what
-  // it holds back again waits from then on.
+  // it holds back again waits from then on: as long as an Escape key, or as
+  // an answer of the terminal.
   std::int64_t now = 0;
   for (std::size_t round = 0; decoder.deadline(); ++round) {
     FUZZ_CHECK(round <= bytes.size());
-    FUZZ_CHECK(*decoder.deadline() == now + KeyDecoder::kEscapeMs);
+    FUZZ_CHECK(*decoder.deadline() == now + KeyDecoder::kEscapeMs ||
+               *decoder.deadline() == now + KeyDecoder::kReplyMs);
     now = *decoder.deadline();
     decoder.expire(now, events);
   }
@@ -76,11 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fed = events.size();
     decoder.expire(KeyDecoder::kEscapeMs - 1, events);
     FUZZ_CHECK(events.size() == fed);
-    decoder.expire(KeyDecoder::kEscapeMs, events);
+    const std::int64_t due = decoder.deadline().value_or(KeyDecoder::kEscapeMs);
+    decoder.expire(due, events);
     const std::size_t expired = events.size();
-    decoder.expire(KeyDecoder::kEscapeMs, events);
+    decoder.expire(due, events);
     FUZZ_CHECK(events.size() == expired);
   }
+
+  // The text typed ahead holds no ESC: what starts a sequence types only
+  // what a kitty key press types.
+  FUZZ_CHECK(vqz::typed_text(bytes).find('\x1b') == std::string::npos);
 
   // A typed line keeps its other bytes in order, a tab, vertical tab, form
   // feed or CR as a blank and any other control character (C0, DEL, C1) as
