@@ -146,8 +146,9 @@ constexpr std::string_view kOptionsText = R"(
 Options
   --help           this text
   --version        the game's version
-  --record FILE    play as usual and write the game to FILE as it goes (it
-                   holds the save code typed at the login)
+  --record FILE    play as usual and write the game to FILE as it goes, a
+                   new file of yours alone (it holds the save code typed at
+                   the login)
   --replay FILE    show a recorded game again; Space pauses, Ctrl+C stops
   --speed N        with --replay: N times as fast (0: as fast as it goes)
 )";
