@@ -338,6 +338,12 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
        std::nullopt,
        "vqz: a value is needed after '--record' (vqz --help lists the options)"},
       {{"--record", "a", "--replay", "b"}, std::nullopt, "vqz: one --record or --replay at a time"},
+      // A recording never replaces a file (it may be the save), on every
+      // system alike.
+      {{"--record", "kept"}, "xg01", "vqz: kept: exists; a recording never replaces a file"},
+      {{"--record", "folder"},
+       std::nullopt,
+       "vqz: folder: is a folder; a recording goes into a new file"},
   };
   std::filesystem::create_directory("folder");
   for (const Case& c : cases) {
@@ -346,6 +352,9 @@ TEST_F(Replay, BadCommandLinesAndFilesSayWhatIsWrong) {
     std::vector<const char*> args = c.args;
     RecordedRun run;
     EXPECT_EQ(start(run, args), c.error);
+    if (c.file) {
+      EXPECT_EQ(file_bytes(c.args[1]), *c.file);
+    }
   }
 }
 
