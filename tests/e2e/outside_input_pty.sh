@@ -128,6 +128,8 @@ cases = [
      "vqz: /x/\\x1b]0;T\\x07: no recording can be read there"),
     ("a file name with C1", ["--replay", "/x/\u009b2J"], None,
      "vqz: /x/\\xc2\\x9b2J: no recording can be read there"),
+    ("a Chinese file name, as it is", ["--replay", "/x/录像·"], None,
+     "vqz: /x/录像·: no recording can be read there"),
     ("a long file name", ["--replay", "/x/" + "\x1b[2J" * 200], None, "vqz: /x/\\x1b[2J"),
     ("a record file with controls", ["--record", "/none/\x1b[2J"], None,
      "vqz: /none/\\x1b[2J: cannot be made"),
