@@ -413,10 +413,14 @@ std::size_t KeyDecoder::decode_one(std::string_view in, std::vector<KeyEvent>& o
 
 namespace {
 
-// Whether `pending` starts a reply to a query rather than a key's sequence.
+// Whether `pending` is under way as a sequence of parameters (CSI and a
+// parameter byte: the terminal's answers, the kitty protocol's keys, a key
+// with modifiers) or a reply string, which no one types: not an Escape key
+// with a key after it, so it may wait longer for its rest.
 bool reply_start(std::string_view pending) {
-  return pending.starts_with("\x1b[?") ||
-         (pending.size() > 2 && pending.starts_with("\x1bP") && starts_reply(pending[2]));
+  if (pending.size() < 3 || pending[0] != kEsc) return false;
+  if (pending[1] == '[') return pending[2] >= 0x30 && pending[2] <= 0x3f;
+  return pending[1] == 'P' && starts_reply(pending[2]);
 }
 
 }  // namespace
@@ -448,7 +452,7 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 void KeyDecoder::expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (pending_.empty() || now_ms < *deadline()) return;
   if (reply_start(pending_)) {
-    // A reply that never ended: none of it was typed.
+    // A sequence that never ended: none of it was typed.
     pending_.clear();
     return;
   }

@@ -68,9 +68,10 @@ class KeyDecoder {
   // How long an ESC may wait for the rest of its sequence before it counts as
   // the Escape key on its own.
   static constexpr std::int64_t kEscapeMs = 50;
-  // How long the start of a reply (ESC [ ?, a reply string's ESC P and
-  // digit), which no key sends, may wait for its rest: over a slow
-  // connection a reply may come in pieces far apart.
+  // How long a sequence under way (ESC [ and a parameter, as the terminal's
+  // answers and the kitty keys start; a reply string's ESC P and digit),
+  // which no key typed after Escape looks like, may wait for its rest: over
+  // a slow connection it may come in pieces far apart.
   static constexpr std::int64_t kReplyMs = 2000;
 
   // Decodes `bytes`, read at `now_ms`; complete events are appended to `out`.
@@ -80,9 +81,9 @@ class KeyDecoder {
   // When the unfinished sequence held back gives up waiting, if there is one.
   std::optional<std::int64_t> deadline() const;
 
-  // Once the deadline has passed: a lone ESC becomes the Escape key, the
-  // start of a reply is dropped, and any other unfinished sequence is read
-  // as the keys its bytes stand for.
+  // Once the deadline has passed: a lone ESC becomes the Escape key, a
+  // sequence under way (see kReplyMs) is dropped, and any other unfinished
+  // sequence is read as the keys its bytes stand for.
   void expire(std::int64_t now_ms, std::vector<KeyEvent>& out);
 
  private:

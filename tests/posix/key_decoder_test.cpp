@@ -220,6 +220,16 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   decoder.expire(400 + 2 * KeyDecoder::kReplyMs + 5, out);
   EXPECT_EQ(out.size(), 3u);
   EXPECT_FALSE(decoder.deadline().has_value());
+  // So is the cursor report, and a kitty key.
+  out.clear();
+  decoder.feed("\x1b[2", 9000, out);
+  decoder.expire(9000 + KeyDecoder::kEscapeMs, out);
+  decoder.feed(";3R\x1b[12", 9100, out);
+  decoder.expire(9100 + KeyDecoder::kEscapeMs, out);
+  decoder.feed("2;5u", 9200, out);
+  EXPECT_EQ(out,
+            (std::vector<KeyEvent>{KeyEvent{.type = Type::kCursorReport, .code = 2, .value = 3},
+                                   down('Z', true)}));
 
   // An ESC is one press, however often its time is found to be up.
   out.clear();
