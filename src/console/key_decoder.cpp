@@ -417,7 +417,7 @@ namespace {
 // parameter byte: the terminal's answers, the kitty protocol's keys, a key
 // with modifiers) or a reply string, which no one types: not an Escape key
 // with a key after it, so it may wait longer for its rest.
-bool reply_start(std::string_view pending) {
+bool under_way(std::string_view pending) {
   if (pending.size() < 3 || pending[0] != kEsc) return false;
   if (pending[1] == '[') return pending[2] >= 0x30 && pending[2] <= 0x3f;
   return pending[1] == 'P' && starts_reply(pending[2]);
@@ -438,20 +438,20 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
     // What is left is the start of a sequence that came in this feed.
     if (!in.empty()) pending_since_ = now_ms;
     pending_ = std::string(in);
-  } else if (!bytes.empty() && reply_start(pending_)) {
-    // A reply waits anew with each piece of it that comes.
+  } else if (!bytes.empty() && under_way(pending_)) {
+    // A sequence under way waits anew with each piece of it that comes.
     pending_since_ = now_ms;
   }
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return pending_since_ + (reply_start(pending_) ? kReplyMs : kEscapeMs);
+  return pending_since_ + (under_way(pending_) ? kReplyMs : kEscapeMs);
 }
 
 void KeyDecoder::expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (pending_.empty() || now_ms < *deadline()) return;
-  if (reply_start(pending_)) {
+  if (under_way(pending_)) {
     // A sequence that never ended: none of it was typed.
     pending_.clear();
     return;
