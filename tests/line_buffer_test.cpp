@@ -107,6 +107,11 @@ TEST(TypedLine, EscClearsTheLineAndCursorAndFunctionKeysDoNothing) {
        "0;T\a",
        "Q000"},
       {"Q000\xc2\x9b", "Q000"},
+      // ESC [ [ with no letter after it: the C1 CSI after it stays whole,
+      // and its command goes with it (no lone byte of it is kept).
+      {"Q0\x1b[[\xc2\x9b"
+       "2J00",
+       "Q000"},
   };
   for (const Case& c : cases) EXPECT_EQ(plain_line(c.typed), c.kept) << c.typed;
 }

@@ -57,7 +57,9 @@ std::string plain_line(std::string_view s) {
       if (kind == '[') {
         // The Linux console's F1 to F5 are ESC [ [ and a letter.
         if (i + 2 < s.size() && s[i + 2] == '[') {
-          i = std::min(i + 4, s.size());
+          // Only a letter goes with it: a character after it stays whole.
+          i += 3;
+          if (i < s.size() && s[i] >= 0x40 && s[i] <= 0x7e) ++i;
           continue;
         }
         i = skip_csi(s, i + 2);
