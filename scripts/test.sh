@@ -39,16 +39,19 @@ if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
   cmake --build build/windows -j"$jobs"
-  export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wineprefix"
+  # One prefix for every stage, the build's own, made here on its first use.
+  source tests/wine/lib.sh
+  export WINE=$wine WINEPREFIX="$PWD/build/windows/wineprefix"
+  wine_start "$WINEPREFIX"
   echo "vqz_tests.exe under wine:"
   timeout 600 "$wine" build/windows/vqz_tests.exe --gtest_brief=1 </dev/null
   echo "vqz.exe under wine:"
-  WINE="$wine" bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
+  bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "vqz.exe recording and replaying under wine:"
-  WINE="$wine" bash tests/wine/replay_exe_test.sh "$PWD/build/windows/vqz.exe"
+  bash tests/wine/replay_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "the Windows package, unpacked and started under wine:"
   cmake --build build/windows --target package >/dev/null
-  WINE="$wine" bash tests/wine/package_zip_test.sh "$PWD/build/windows"
+  bash tests/wine/package_zip_test.sh "$PWD/build/windows"
   echo "vqz.exe in wine's console window:"
-  WINE="$wine" bash tests/wine/level1_wineconsole.sh "$PWD/build/windows/vqz.exe"
+  bash tests/wine/level1_wineconsole.sh "$PWD/build/windows/vqz.exe"
 fi

@@ -21,15 +21,10 @@ e2e_init "$@" Xvfb xdotool
 # Wine's console cannot be read from outside; what a failure can show instead.
 screen() { echo "(wine's console cannot be read: E2E_KEEP=1 keeps a picture of it, shot.xwd)"; }
 
-wine=${WINE:-/usr/lib/wine/wine64}
-[[ -x "$wine" ]] || wine=$(command -v wine64 || command -v wine) || fail "no wine"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$VQZ")/wineprefix}
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1 </dev/null
-fi
-wineserver=$(dirname "$wine")/wineserver
-[[ -x "$wineserver" ]] || wineserver=$(command -v wineserver)
+# shellcheck source=tests/wine/lib.sh
+source "$(dirname "$0")/lib.sh"
+wine_start "$(dirname "$VQZ")/wineprefix"
+[[ -n "$wineserver" ]] || fail "no wineserver beside $wine"
 
 # Wine's processes of an earlier run in this prefix (the test command's
 # stages before this one) live on for a while after it, tied to no X
@@ -39,7 +34,7 @@ start_xvfb
 cp "$VQZ" "$WORK/vqz.exe"
 (cd "$WORK" && exec "$wine" wineconsole vqz.exe >"$WORK/wine.log" 2>&1) &
 background_pid $!
-at_exit "$wineserver" -k
+at_exit wine_stop
 # The screen as it was at the end, to look at when the run failed.
 if command -v xwd >/dev/null; then at_exit sh -c "xwd -root -silent >'$WORK/shot.xwd'"; fi
 

@@ -15,23 +15,19 @@ set -uo pipefail
 build=${1:?usage: package_zip_test.sh /abs/path/to/build/windows}
 [[ -f "$build/CPackConfig.cmake" ]] || { echo "FAIL: $build is not a CMake build"; exit 1; }
 build=$(cd "$build" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 for tool in cpack unzip iconv; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 repo=$PWD
-wine=${WINE:-/usr/lib/wine/wine64}
-export WINEDEBUG=-all
+# shellcheck source=tests/wine/lib.sh
+source "$(dirname "$0")/lib.sh"
+wine_start "$build/wineprefix"
 # Wine reads the command line's bytes, and file names, as UTF-8 in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vqz-zip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-fail=0
-check() {  # check DESCRIPTION COMMAND...: report, remember a failure
-  if "${@:2}"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
-}
 
 top=vqz-1.0.0-pre2-windows-x86_64
 zip=$work/package/$top.zip

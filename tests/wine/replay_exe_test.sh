@@ -12,25 +12,15 @@ set -uo pipefail
 exe=${1:?usage: replay_exe_test.sh /abs/path/to/vqz.exe}
 [[ -f "$exe" ]] || { echo "FAIL: no $exe"; exit 1; }
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-wine=${WINE:-/usr/lib/wine/wine64}
-[[ -x "$wine" ]] || wine=$(command -v wine64 || command -v wine) || { echo "FAIL: no wine"; exit 1; }
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
+# shellcheck source=tests/wine/lib.sh
+source "$(dirname "$0")/lib.sh"
+wine_start "$(dirname "$exe")/wineprefix"
 # Wine reads the command line's bytes as UTF-8 in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vqz-wine-replay.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1 </dev/null
-fi
-
-fail=0
-check() {  # check DESCRIPTION COMMAND...: report, remember a failure
-  if "${@:2}"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
-}
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 shows() { LC_ALL=C grep -qaF -- "$(gbk "$2")" "$work/$1"; }  # shows FILE TEXT: in GBK
 
 # Recording: standard input ends at the login, and the game with it; the

@@ -12,31 +12,20 @@ set -uo pipefail
 exe=${1:?usage: vqz_exe_test.sh /abs/path/to/vqz.exe [WORKING_FOLDER]}
 [[ -f "$exe" ]] || { echo "FAIL: no $exe"; exit 1; }
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-wine=${WINE:-/usr/lib/wine/wine64}
-[[ -x "$wine" ]] || wine=$(command -v wine64 || command -v wine) || { echo "FAIL: no wine"; exit 1; }
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
+# shellcheck source=tests/wine/lib.sh
+source "$(dirname "$0")/lib.sh"
+wine_start "$(dirname "$exe")/wineprefix"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vqz-wine.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 work=${2:-$tmp}
 [[ -d "$work" ]] || { echo "FAIL: no folder $work"; exit 1; }
 
-# A new prefix takes wine a few seconds to make; that is not the game's time.
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1 </dev/null
-fi
-
 (cd "$work" && timeout 30 "$wine" "$exe" </dev/null >"$tmp/out" 2>"$tmp/err")
 status=$?
 (cd "$work" && timeout 30 "$wine" "$exe" --help </dev/null >"$tmp/help" 2>&1)
 help_status=$?
 
-fail=0
-check() {  # check DESCRIPTION COMMAND...: report, remember a failure
-  if "${@:2}"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
-}
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 has() { LC_ALL=C grep -qaF -- "$1" "$tmp/out"; }
 lacks() { ! has "$1"; }
 in_help() { grep -qF -- "$1" "$tmp/help"; }
