@@ -36,6 +36,10 @@ namespace vqz {
 // backend waits it out.
 constexpr int kPatienceMs = 5000;
 
+// The device attributes of a VT220: a terminal's answer to the backend's
+// start-up query that says nothing more of it.
+constexpr char kVt220Answer[] = "\x1b[?62;c";
+
 class PtyTerminal {
  public:
   explicit PtyTerminal(int rows = 24, int cols = 80) {
@@ -69,10 +73,20 @@ class PtyTerminal {
 
   // Starts the backend and answers its start-up queries with `answer`, as the
   // terminal does once it has read them.
-  std::unique_ptr<Console> start(TerminalSetup s, std::string_view answer = "\x1b[?62;c") {
+  std::unique_ptr<Console> start(TerminalSetup s, std::string_view answer = kVt220Answer) {
     auto made = std::async(std::launch::async, [s] { return make_terminal_console(s); });
-    if (shows("\x1b[c")) type(answer);
+    answer_start_up(answer);
     return made.get();
+  }
+
+  // Waits for the backend's start-up queries (the device attributes are
+  // asked last) and answers them with `answer`, as the terminal does once it
+  // has read them; false if none came. For a backend the test did not start
+  // with start(): one in a game process, or a game of its own.
+  bool answer_start_up(std::string_view answer = kVt220Answer) {
+    if (!shows("\x1b[c")) return false;
+    type(answer);
+    return true;
   }
 
   // The player types `bytes`.
@@ -136,6 +150,22 @@ class PtyTerminal {
     int n = 0;
     ioctl(slave_, FIONREAD, &n);
     return n;
+  }
+
+  // Waits until `n` bytes typed are unread: the keys have reached the
+  // terminal's input (n of them), or the backend has read them all (0).
+  // `meanwhile` runs once a millisecond until then (a poll that reads
+  // them). True if it came within the patience.
+  template <typename Meanwhile>
+  bool unread_input_becomes(int n, Meanwhile meanwhile) {
+    for (int i = 0; i < kPatienceMs && unread_input() != n; ++i) {
+      meanwhile();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return unread_input() == n;
+  }
+  bool unread_input_becomes(int n) {
+    return unread_input_becomes(n, [] {});
   }
 
   // What the player's shell reads once the game has stopped or ended: all

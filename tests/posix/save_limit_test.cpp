@@ -11,6 +11,7 @@
 #include "game/savecode.h"
 #include "game/world.h"
 #include "levels/case1.h"
+#include "routes.h"
 #include "shell/menu.h"
 #include "support.h"
 
@@ -84,7 +85,8 @@ TEST_F(SaveLimit, AFirstWinSavesSilentlyAndTheGameGoesOn) {
     // Level 1 on normal: to the door, then the kick that wins it; a key
     // after the award, and X at the menu.
     std::vector<std::string> keys;
-    for (char key : std::string_view("SSSDDDDDSDDSSAAASAAAASAAAA")) keys.emplace_back(1, key);
+    for (auto way : {routes::level1::kToDoor, routes::level1::kKick})
+      for (char key : way) keys.emplace_back(1, key);
     keys.insert(keys.end(), {" ", "X"});
     con.press(keys);
     case1(con, *real_);

@@ -57,8 +57,7 @@ TEST(SignalPty, AFatalSignalLeavesTheTerminalAsItWasAnIgnoredOneEndsNothing) {
       con->wait_key();
       return 0;
     });
-    ASSERT_TRUE(term.shows("\x1b[c"));
-    term.type("\x1b[?62;c");
+    ASSERT_TRUE(term.answer_start_up());
     ASSERT_TRUE(term.shows("第一章节"));
     ASSERT_TRUE(term.line_mode_is(false));
     kill(game, row.sig);

@@ -20,7 +20,7 @@
 namespace vqz {
 namespace {
 
-constexpr char kAnswer[] = "\x1b[?62;c";  // the device attributes of a VT220
+constexpr std::string_view kAnswer = kVt220Answer;
 constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kMainScreen[] = "\x1b[?1049l";
@@ -450,13 +450,8 @@ TEST(TerminalPty, KeysTypedDuringAStoryStartTheNextLine) {
   term.type("73");
   // The keys have reached the terminal's input; the story's Ctrl+Z poll then
   // reads them as keys (a poll reads the terminal once a millisecond at most).
-  for (int i = 0; i < kPatienceMs && term.unread_input() < 2; ++i) usleep(1000);
-  ASSERT_EQ(term.unread_input(), 2);
-  for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) {
-    con->key_down(vk::kCtrl);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(term.unread_input(), 0);
+  ASSERT_TRUE(term.unread_input_becomes(2));
+  ASSERT_TRUE(term.unread_input_becomes(0, [&] { con->key_down(vk::kCtrl); }));
   auto line = beside(term, [&] { return con->read_line(); });
   ASSERT_TRUE(term.shows(kCursorShown));
   EXPECT_TRUE(term.shows("73"));  // shown as the line's start
@@ -947,7 +942,7 @@ TEST(TerminalPty, KeysTappedDuringASleepEndOneWaitAndAreUpAtItsPolls) {
     std::unique_ptr<Console> con = term.start(term.setup(c.keys));
     auto slept = beside(term, [&] { con->sleep_ms(500); });
     term.type(c.storm);
-    for (int i = 0; i < kPatienceMs && term.unread_input() > 0; ++i) usleep(1000);
+    term.unread_input_becomes(0);
     ASSERT_TRUE(slept.still_going_after(0)) << "the storm was not read during the sleep";
     ASSERT_TRUE(slept.ends());
     EXPECT_FALSE(con->key_down(vk::kCtrl) && con->key_down('D'));
@@ -984,8 +979,7 @@ TEST(TerminalPty, DroppedKeysEndNoLaterWait) {
   PtyTerminal term;
   std::unique_ptr<Console> con = term.start(term.setup());
   term.type("d");
-  for (int i = 0; i < kPatienceMs && term.unread_input() < 1; ++i) usleep(1000);
-  ASSERT_EQ(term.unread_input(), 1);
+  ASSERT_TRUE(term.unread_input_becomes(1));
   con->drop_pending_keys();
   auto wait = beside(term, [&] {
     con->wait_key();
@@ -1024,8 +1018,7 @@ TEST(TerminalPty, AHangUpEndsTheGame) {
     }
     return 3;
   });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
+  ASSERT_TRUE(term.answer_start_up());
   ASSERT_TRUE(term.shows("第一章节"));
   term.hang_up();
   EXPECT_EQ(exit_status(game), 0);
@@ -1043,8 +1036,7 @@ TEST(TerminalPty, NothingFollowsThePartingLine) {
     if (::write(term.slave(), kParting, sizeof kParting - 1) < 0) return 2;
     std::exit(1);  // as the game's main returns, with what is registered to run at exit
   });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
+  ASSERT_TRUE(term.answer_start_up());
   ASSERT_TRUE(term.shows(kMainScreen));
   ASSERT_TRUE(term.shows("代码:0x01\r\n"));
   EXPECT_EQ(exit_status(game), 1);
@@ -1059,8 +1051,7 @@ TEST(TerminalPty, KeysTypedJustBeforeTheEndDoNotReachTheShell) {
     std::unique_ptr<Console> con = term.start(term.setup());
     term.type("rm x\r");
     // The keys have reached the terminal's input, unread.
-    for (int i = 0; i < kPatienceMs && term.unread_input() < 5; ++i) usleep(1000);
-    ASSERT_EQ(term.unread_input(), 5);
+    ASSERT_TRUE(term.unread_input_becomes(5));
   }
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_EQ(term.shell_would_read(), "");
@@ -1093,8 +1084,7 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
     con->wait_key();
     return 0;
   });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
+  ASSERT_TRUE(term.answer_start_up());
   ASSERT_TRUE(term.shows("第一章节"));
   kill(game, SIGTERM);
   ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
@@ -1215,8 +1205,7 @@ TEST(TerminalPty, SuspendAndResume) {
       con->wait_key();
       return (held != kitty ? 1 : 0) | (con->key_down('D') ? 2 : 0) | (con->key_down('W') ? 0 : 4);
     });
-    ASSERT_TRUE(term.shows("\x1b[c"));
-    term.type(kAnswer);
+    ASSERT_TRUE(term.answer_start_up());
     ASSERT_TRUE(term.shows("第一章节"));
     term.type(kitty ? "\x1b[100u" : "d");
     ASSERT_TRUE(term.shows("第二"));
@@ -1269,8 +1258,7 @@ TEST(TerminalPty, ContinuedAfterAStopItCouldNotHandleTheGameSetsItsTerminalUpAga
     con->wait_key();
     return con->key_down('Q') ? 0 : 2;
   });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
+  ASSERT_TRUE(term.answer_start_up());
   ASSERT_TRUE(term.shows("第一章节"));
   kill(game, SIGSTOP);
   int status = 0;
