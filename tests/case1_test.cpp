@@ -3,17 +3,13 @@
 
 #include "game/savecode.h"
 #include "level_fixture.h"
+#include "routes.h"
 
 namespace vqz::level_test {
 namespace {
 
 // Ways around the map, one key a turn.
-constexpr std::string_view kToDoor = "SSSDDDDDSDDSSAAASAAAA";        // start to (8, 1)
-constexpr std::string_view kDoorToKey = "DDDDWDDDWWWWWW";            // (8, 1) to (1, 8)
-constexpr std::string_view kKeyToSecond = "SSSSSSAAAWAAAA";          // (1, 8) to (6, 1)
-constexpr std::string_view kSecondToDoor = "DDDDSSAAAA";             // (6, 1) to (8, 1)
-constexpr std::string_view kSecondToThird = "DDDDSDDDWWWWWWAAAAAA";  // (6, 1) to (1, 2)
-constexpr std::string_view kKick = "SAAAA";                          // (7, 5) to (8, 1)
+using namespace routes::level1;
 
 constexpr std::string_view kMercy =
     "你虽然没有带来钥匙,但门看在你很努力的份上,就勉为其难地帮你指引了出口的方向 "

@@ -6,6 +6,7 @@
 #include "game/savecode.h"
 #include "level_fixture.h"
 #include "levels/level_select.h"
+#include "routes.h"
 #include "screens/settings.h"
 #include "shell/login.h"
 
@@ -46,8 +47,8 @@ constexpr std::string_view kThreeFlowers = "你在地上发现了三朵小花,�
 // Ways around the map, one key a turn.
 constexpr std::string_view kToPress = "DD";  // start to (1, 3)
 // Easy: start to the candy, the candy to the stone around the poisoned one.
-constexpr std::string_view kToCandy = "SS";
-constexpr std::string_view kCandyToStone = "SDDSSDSDDSSAAAASA";
+using routes::level3::kCandyToStone;
+using routes::level3::kToCandy;
 constexpr std::string_view kCandyToPoison = "SDDSSDSS";  // (3, 1) to (8, 4)
 // Easy: through the open (2, 3) to the flowers (6, 10).
 constexpr std::string_view kEasyToFlowers = "DDSSSSDDDSDDDD";

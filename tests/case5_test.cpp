@@ -5,6 +5,7 @@
 
 #include "level_fixture.h"
 #include "levels/level_select.h"
+#include "routes.h"
 
 namespace vqz::level_test {
 namespace {
@@ -12,11 +13,10 @@ namespace {
 // Ways through the maze, one key a turn.
 constexpr std::string_view kToColumn10 = "DDDDDDSSDSDD";  // (1, 1) to (4, 10), above the monster
 constexpr std::string_view kWake = "S";                   // onto (5, 10): the monster wakes
-constexpr std::string_view kToFlashlight = "SSSSSSS";     // down column 1, through the false wall
-constexpr std::string_view kFlashlightToKey = "WWDDWWDWDDDWWDDD";  // (8, 1) to (1, 10)
-constexpr std::string_view kKeyToDoor =  // (1, 10) round to (3, 28) and up
-    "AAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW";
-constexpr std::string_view kToTrap = "SSSDDSSDSSA";  // (1, 1) to (8, 3), from the east
+using routes::level5::kFlashlightToKey;                   // (8, 1) to (1, 10)
+using routes::level5::kKeyToDoor;                         // (1, 10) round to (3, 28) and up
+using routes::level5::kToFlashlight;                      // down column 1, through the false wall
+constexpr std::string_view kToTrap = "SSSDDSSDSSA";       // (1, 1) to (8, 3), from the east
 constexpr std::string_view kTrapToFlashlight =
     "DWWAAASS";  // (8, 3) round by the false wall to (8, 1)
 // Chased, from (5, 10) with the monster just awake at (8, 10): the player

@@ -3,14 +3,15 @@
 #include "game/savecode.h"
 #include "level_fixture.h"
 #include "levels/case1.h"
+#include "routes.h"
 
 namespace vqz::level_test {
 namespace {
 
 constexpr MapSize kMap{10, 10};
 
-// From the start to the door of level 1, one key a turn.
-constexpr std::string_view kToDoor = "SSSDDDDDSDDSSAAASAAAA";
+using routes::level1::kKick;
+using routes::level1::kToDoor;
 
 class FrameTest : public LevelTest {
  protected:
@@ -136,7 +137,7 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
 TEST_F(FrameTest, FirstWinRaisesProgressAwardsCoinsAndSavesSilently) {
   c[1] = kNormal;
   coin = 30;
-  con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
+  con.press(turns(kToDoor)).press(turns(kKick)).press({" "});
   EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(cs[1], 1);
@@ -152,7 +153,7 @@ TEST_F(FrameTest, RepeatWinShowsTheStoryAndAwardsNothing) {
   c[1] = kNormal;
   cs[1] = 1;
   coin = 30;
-  con.press(turns(kToDoor)).press(turns("SAAAA")).press({" "});
+  con.press(turns(kToDoor)).press(turns(kKick)).press({" "});
   EXPECT_TRUE(run(case1, con, world));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_TRUE(contains(con.screen(), "你生气极了"));

@@ -18,6 +18,7 @@
 #include "game/state.h"
 #include "game/world.h"
 #include "level_fixture.h"
+#include "routes.h"
 #include "shell/login.h"
 #include "shell/menu.h"
 #include "support.h"
@@ -44,17 +45,23 @@ std::vector<std::string> chapter_waits() {
   };
   auto walk = [&](std::string_view keys) { add(turns(keys)); };
   add({"1", "4"});
-  walk("SSSDDDDDSDDSSAAASAAAADDDDWDDDWWWWWWSSSSSSAAAWAAAADDDDSSAAAA");
+  for (auto way : {routes::level1::kToDoor, routes::level1::kDoorToKey,
+                   routes::level1::kKeyToSecond, routes::level1::kSecondToDoor})
+    walk(way);
   add({"X"});
   add({"1", "5", "W", "X", "T", "X", "D", "X"});
-  add({"1", "6", "S", "S", "X"});
-  walk("SDDSSDSDDSSAAAASA");
+  add({"1", "6"});
+  walk(routes::level3::kToCandy);
+  add({"X"});
+  walk(routes::level3::kCandyToStone);
   add({"X"});
   add({"1", "7", "A1", "A1", "A3"});
   walk("AAAAA");
   add({"X"});
   add({"1", "8"});
-  walk("SSSSSSSWWDDWWDWDDDWWDDDAAASSDSDDWDWDWDDDDSSSSDDDWWWDDDDDSSSDDWWDDWW");
+  for (auto way : {routes::level5::kToFlashlight, routes::level5::kFlashlightToKey,
+                   routes::level5::kKeyToDoor})
+    walk(way);
   add({"X"});
   add({"1", "9"});
   walk("SSSDSSDSSDDDDDDDDDS");
