@@ -1,6 +1,9 @@
 #include "shell/args.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "console/encoding.h"
 
@@ -8,20 +11,47 @@ namespace vqz {
 
 namespace {
 
-// One option of the command line. `apply` gets the value of an option that
-// takes one, "" for the others.
+// One option of the command line: how it is written, where its value goes
+// and what it must be, and what --help says of it.
 struct Option {
   std::string_view name;
-  bool takes_value;
-  void (*apply)(Args& args, std::string_view value);
+  // Its value's name in the help ("FILE"); "" for an option that takes none.
+  std::string_view value;
+  // Where its value is kept; nullptr for one that takes none, which asks
+  // for `asks` instead.
+  std::optional<std::string> Args::*kept;
+  Args::Run asks;
+  // What is wrong with its value, or with the options it goes with; nothing
+  // when all is well (or it was not given). nullptr: nothing can be.
+  std::optional<std::string> (*check)(const Args& args);
+  // Its line in --help, after the name and the value's name; a "\n" goes on
+  // on the next line, under the first one's text.
+  std::string_view help;
 };
 
 constexpr Option kOptions[] = {
-    {"--help", false, [](Args& args, std::string_view) { args.run = Args::Run::kHelp; }},
-    {"--version", false, [](Args& args, std::string_view) { args.run = Args::Run::kVersion; }},
-    {"--record", true, [](Args& args, std::string_view file) { args.record = std::string(file); }},
-    {"--replay", true, [](Args& args, std::string_view file) { args.replay = std::string(file); }},
-    {"--speed", true, [](Args& args, std::string_view n) { args.speed = std::string(n); }},
+    {"--help", "", nullptr, Args::Run::kHelp, nullptr, "this text"},
+    {"--version", "", nullptr, Args::Run::kVersion, nullptr, "the game's version"},
+    {"--record", "FILE", &Args::record, Args::Run::kGame,
+     [](const Args& args) -> std::optional<std::string> {
+       if (args.record && args.replay) return "vqz: one --record or --replay at a time";
+       return std::nullopt;
+     },
+     "play as usual and write the game to FILE as it goes, a\n"
+     "new file of yours alone (it holds the save code typed at\n"
+     "the login)"},
+    {"--replay", "FILE", &Args::replay, Args::Run::kGame, nullptr,
+     "show a recorded game again; Space pauses, Ctrl+C stops"},
+    {"--speed", "N", &Args::speed, Args::Run::kGame,
+     [](const Args& args) -> std::optional<std::string> {
+       if (!args.speed) return std::nullopt;
+       if (!args.replay) return "vqz: --speed goes with --replay";
+       if (!speed_value(*args.speed))
+         return "vqz: --speed wants a whole number from 0 to 1000, not '" +
+                shown_text(*args.speed) + "'";
+       return std::nullopt;
+     },
+     "with --replay: N times as fast (0: as fast as it goes)"},
 };
 
 Args bad(std::string_view what, std::string_view arg) {
@@ -46,15 +76,36 @@ Args parse_args(std::span<const char* const> argv) {
     if (!option) return bad("unknown argument", arg);
     std::string_view value;
     if (name.size() < arg.size()) {
-      if (!option->takes_value) return bad("no value is taken by", arg);
+      if (!option->kept) return bad("no value is taken by", arg);
       value = arg.substr(name.size() + 1);
-    } else if (option->takes_value) {
+    } else if (option->kept) {
       if (i + 1 == argv.size()) return bad("a value is needed after", arg);
       value = argv[++i];
     }
-    option->apply(args, value);
+    if (option->kept) {
+      args.*option->kept = std::string(value);
+    } else {
+      args.run = option->asks;
+    }
   }
   return args;
+}
+
+std::optional<std::string> check_values(const Args& args) {
+  for (const Option& option : kOptions) {
+    if (!option.check) continue;
+    if (std::optional<std::string> wrong = option.check(args)) return wrong;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> speed_value(std::string_view text) {
+  int speed = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || speed < 0 ||
+      speed > 1000)
+    return std::nullopt;
+  return speed;
 }
 
 namespace {
@@ -142,22 +193,33 @@ Environment
 )";
 #endif
 
-constexpr std::string_view kOptionsText = R"(
-Options
-  --help           this text
-  --version        the game's version
-  --record FILE    play as usual and write the game to FILE as it goes, a
-                   new file of yours alone (it holds the save code typed at
-                   the login)
-  --replay FILE    show a recorded game again; Space pauses, Ctrl+C stops
-  --speed N        with --replay: N times as fast (0: as fast as it goes)
-)";
+// The options' part of the help, each option's lines from its row: the
+// name and the value's name, then the text in a column of its own.
+std::string options_text() {
+  constexpr std::size_t kTextColumn = 19;
+  std::string text = "\nOptions\n";
+  for (const Option& option : kOptions) {
+    std::string line = "  " + std::string(option.name);
+    if (!option.value.empty()) line += " " + std::string(option.value);
+    line.resize(std::max(line.size() + 1, kTextColumn), ' ');
+    for (char ch : option.help) {
+      if (ch == '\n') {
+        text += line + "\n";
+        line.assign(kTextColumn, ' ');
+      } else {
+        line += ch;
+      }
+    }
+    text += line + "\n";
+  }
+  return text;
+}
 
 }  // namespace
 
 std::string_view usage_text() {
   static const std::string text = std::string(kUsage) + std::string(kStart) + std::string(kKeys) +
-                                  std::string(kFiles) + std::string(kOptionsText);
+                                  std::string(kFiles) + options_text();
   return text;
 }
 

@@ -1,7 +1,6 @@
 #include "shell/replay.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
 
 #include "console/encoding.h"
@@ -86,15 +85,6 @@ class ReplayWorld final : public World {
   std::uint32_t seed_;
 };
 
-std::optional<int> speed_of(std::string_view text) {
-  int speed = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || speed < 0 ||
-      speed > 1000)
-    return std::nullopt;
-  return speed;
-}
-
 // The start of a message about `file`.
 std::string named(const std::string& file) { return "vqz: " + shown_text(file) + ": "; }
 
@@ -114,15 +104,8 @@ Played replayed(std::unique_ptr<Console> real, Recording recording,
 RecordedRun::~RecordedRun() = default;
 
 std::optional<std::string> RecordedRun::start(const Args& args) {
-  if (args.record && args.replay) return "vqz: one --record or --replay at a time";
-  if (args.speed) {
-    if (!args.replay) return "vqz: --speed goes with --replay";
-    std::optional<int> speed = speed_of(*args.speed);
-    if (!speed)
-      return "vqz: --speed wants a whole number from 0 to 1000, not '" + shown_text(*args.speed) +
-             "'";
-    speed_ = *speed;
-  }
+  if (std::optional<std::string> wrong = check_values(args)) return wrong;
+  if (args.speed) speed_ = *speed_value(*args.speed);
   if (args.record) {
     mode_ = Mode::kRecord;
     file_ = *args.record;
