@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/state.h"
+#include "game/version.h"
 #include "levels/frame.h"
 #include "ui/ops.h"
 
@@ -110,6 +111,10 @@ constexpr std::string_view kWinStory =
     "正当你为子弹变成负数而懊恼的时候,你发现因为数据越界,你的子弹数变成了无穷大 "
     "你用尽全力干掉了这个boss,身后的尖刺也追了上来 你赶紧跑进了门里,你掉入了一个大管道内 "
     "这又是哪里?应该怎样才能逃出去呢? 敬请期待:[第二章节:管道追踪]";
+// The chapter's last word names the release the game is a step towards.
+constexpr std::string_view kAllCleared =
+    "恭喜通关啾啾迷阵记v1.0.0所有关卡\n更多关卡正在赶来,敬请期待!";
+static_assert(names_version(kAllCleared, kGameRelease));
 
 enum class Boss { kAsleep, kAwake, kStruck };
 
@@ -288,7 +293,7 @@ class Level7 : public MazeLevel {
   // The end of the chapter: the closing text comes before the award.
   Turn finale(Console& con) {
     story_screen(con, kWinStory);
-    line(con, kBrightYellow, "恭喜通关啾啾迷阵记v1.0.0所有关卡\n更多关卡正在赶来,敬请期待!");
+    line(con, kBrightYellow, kAllCleared);
     con.end_line();
     colorclear(con);
     con.write("按下任意键返回首页");

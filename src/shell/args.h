@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace vqz {
+#include "game/version.h"
 
-inline constexpr std::string_view kGameVersion = "v1.0.0-pre2";
+namespace vqz {
 
 struct Args {
   enum class Run { kGame, kHelp, kVersion, kBadArgument };

@@ -5,6 +5,7 @@
 
 #include "game/savecode.h"
 #include "game/state.h"
+#include "game/version.h"
 #include "ui/ops.h"
 
 namespace vqz {
@@ -27,6 +28,10 @@ bool plain_web_address(std::string_view url) {
   throw ProgramExit{1};
 }
 
+// The version line under the logo.
+constexpr std::string_view kVersionLine = "当前版本:v1.0.0-pre2";
+static_assert(names_version(kVersionLine));
+
 }  // namespace
 
 std::string endpoint() {
@@ -38,7 +43,7 @@ std::string endpoint() {
 void read(Console& con, World& world) {
   cls(con, Layout::kText);
   logo(con);
-  con.write("当前版本:v1.0.0-pre2");
+  con.write(kVersionLine);
   con.end_line();
   line(con, kGrey, "离线登录");
   line(con, kBrightGreen, "请输入读档码(./file/userdata.txt)");

@@ -5,6 +5,7 @@
 #include "game/random.h"
 #include "game/savecode.h"
 #include "game/state.h"
+#include "game/version.h"
 #include "levels/level_select.h"
 #include "screens/achievements.h"
 #include "screens/notice.h"
@@ -16,6 +17,10 @@
 namespace vqz {
 
 namespace {
+
+// The version line at the menu's foot, a latest version's note after it.
+constexpr std::string_view kVersionLine = "当前版本:v1.0.0-pre2 ";
+static_assert(names_version(kVersionLine));
 
 void draw(Console& con) {
   cls(con, Layout::kFixed);
@@ -36,7 +41,7 @@ void draw(Console& con) {
        "按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!");
   con.end_line();
   con.set_color(kBrightYellow);
-  con.write("当前版本:v1.0.0-pre2 ");
+  con.write(kVersionLine);
   if (news == 1) line(con, kBrightRed, "最新版本:v1.0.0-cs1(请前往官网更新)");
   con.end_line();
   colorclear(con);
