@@ -20,7 +20,7 @@
 namespace vqz {
 namespace {
 
-constexpr std::string_view kAnswer = kVt220Answer;
+constexpr const char* kAnswer = kVt220Answer;  // a terminal that says no more of itself
 constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kMainScreen[] = "\x1b[?1049l";
