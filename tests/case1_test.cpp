@@ -136,7 +136,7 @@ TEST_F(Case1Test, HardKickWindowClosesOnRowOrColumnSix) {
     c[1] = kHard;
     c[2] = 1;
     ScriptedConsole game;
-    game.press(turns({kToDoor, away, kKick})).press({""});
+    game.press(turns({kToDoor, away, kKick})).press({"[]"});
     EXPECT_FALSE(run(case1, game, world));
     // Back on the door, and nothing happens there.
     EXPECT_EQ(Grid(game, kMap).player(), (Pos{8, 1}));
@@ -174,7 +174,7 @@ TEST_F(Case1Test, EventsLookOnlyAtTheFinalPosition) {
   // With the key shown at (1, 8), D and S held at (1, 7) pass over the key
   // and end at (2, 8): the key stays.
   c[1] = kEasy;
-  con.press(turns({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"})).press({"DS", ""});
+  con.press(turns({kToDoor, "DDDDWDDDWWAAWAAAAAWWWDDDDDD"})).press({"[DS]", "[]"});
   EXPECT_FALSE(run(case1, con, world));
   Grid grid(con, kMap);
   EXPECT_EQ(grid.player(), (Pos{2, 8}));

@@ -298,7 +298,7 @@ TEST_F(Case2Test, HardAntiCheatAndTheKillSequence) {
 
   // K, I, L, L in any order, one a turn (or two at once), is /kill.
   for (std::vector<std::string> letters :
-       {turns({"LIKL"}), std::vector<std::string>{"KI", "L", "L"}}) {
+       {turns({"LIKL"}), std::vector<std::string>{"[KI]", "L", "L"}}) {
     std::vector<std::string> waits = turns({"SSSSSSSS", " "});
     waits.insert(waits.end(), letters.begin(), letters.end());
     ASSERT_FALSE(play(kHard, waits));
@@ -329,7 +329,7 @@ TEST_F(Case2Test, HardDoorRowIsSolidAndDAtTheDoorCellDoesNothing) {
 TEST_F(Case2Test, HeldDAndSAtTheHoleWinByTheHole) {
   // D is polled first: the hole exit, before S could reach the door.
   std::vector<std::string> waits = turns({"SSSSSSSS", " ", "T", " "});
-  waits.emplace_back("DS");
+  waits.emplace_back("[DS]");
   waits.emplace_back(" ");
   EXPECT_TRUE(play(kNormal, waits));
   EXPECT_EQ(con.screen(), played(kHoleText) + "\n恭喜获得:[金币]x10\n");

@@ -308,7 +308,7 @@ TEST_F(Case3Test, PressesCountWhereverThePlayerStands) {
   ASSERT_FALSE(play(kNormal, turns({kToPress, "ADADAD", "DDDD"})));
   EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
   // D held with A counts too: the D of a turn that goes right and back.
-  ASSERT_FALSE(play(kNormal, {"D", "D", "DA", "DA", "DA", "D", "D", "D", "D"}));
+  ASSERT_FALSE(play(kNormal, {"D", "D", "[DA]", "[DA]", "[DA]", "D", "D", "D", "D"}));
   EXPECT_EQ(Grid(con, kMap).player(), (Pos{1, 4}));
 }
 

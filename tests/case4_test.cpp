@@ -171,7 +171,12 @@ void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.name; }
 
 const Walkthrough kWalkthroughs[] = {
     // A digit counts in the turn of the move it was typed with.
-    {"EasyCodeThenDoor", kEasy, {"A1", "A1", "A3", "A", "A", "A", "A", "A"}, kEasyWin, 0, "Kd00"},
+    {"EasyCodeThenDoor",
+     kEasy,
+     {"[A1]", "[A1]", "[A3]", "A", "A", "A", "A", "A"},
+     kEasyWin,
+     0,
+     "Kd00"},
     // The six key waits of normal, all used.
     {"NormalKillNiuge", kNormal, {"D", "D", "E", "2", "A", "K"}, kNormalWin, 1, "Kd10"},
     {"HardUpThroughTheTopSpikes", kHard, {"D", "D", "W", "W", "W"}, kHardWin, 0, "Kd00"},
@@ -292,17 +297,17 @@ TEST_F(Case4Test, NormalHintsByPriority) {
       // E does nothing before the television is found, and is enough in
       // the turn the player steps onto it.
       {{"E"}, "\n", {7, 9}},
-      {{"D", "DE"}, std::string(kStatementHint) + std::string(kAchievementHint), {7, 11}},
+      {{"D", "[DE]"}, std::string(kStatementHint) + std::string(kAchievementHint), {7, 11}},
       // The statement, and once only the achievement.
       {{"D", "D", "E"}, std::string(kStatementHint) + std::string(kAchievementHint), {7, 11}},
       {{"D", "D", "E", " "}, std::string(kStatementHint), {7, 11}},
       {{"D", "D", "E", "2"}, std::string(kComplaintHint), {7, 11}},
       {{"D", "D", "E", "2", "A"}, std::string(kNiugeHint), {7, 10}},
       // Onto his cell in the turn he steps out.
-      {{"D", "D", "E", "A2"}, std::string(kNiugeHint), {7, 10}},
+      {{"D", "D", "E", "[A2]"}, std::string(kNiugeHint), {7, 10}},
       // Off his cell the phone state stays; the key 2 sets it back.
-      {{"D", "D", "E", "A2", "A"}, std::string(kNiugeHint), {7, 9}},
-      {{"D", "D", "E", "A2", "A2"}, std::string(kComplaintHint), {7, 9}},
+      {{"D", "D", "E", "[A2]", "A"}, std::string(kNiugeHint), {7, 9}},
+      {{"D", "D", "E", "[A2]", "[A2]"}, std::string(kComplaintHint), {7, 9}},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.hint);
@@ -334,7 +339,7 @@ TEST_F(Case4Test, KeyTwoWaitsForTheTelevisionAndForNormal) {
   const Case cases[] = {
       {kNormal, {"D", "D", "2"}, std::string(kFoundHint)},
       // 2 is read before E: the television is not on yet.
-      {kNormal, {"D", "D", "E2"}, std::string(kStatementHint) + std::string(kAchievementHint)},
+      {kNormal, {"D", "D", "[E2]"}, std::string(kStatementHint) + std::string(kAchievementHint)},
       {kEasy, {"D", "D", "E", "2"}, std::string(kStatementHint)},
       {kHard, {"D", "D", "E", "2"}, std::string(kStatementHint)},
   };
@@ -350,7 +355,7 @@ TEST_F(Case4Test, KeyTwoWaitsForTheTelevisionAndForNormal) {
 TEST_F(Case4Test, StoppedSpikesHideTheStatementAndItsAchievement) {
   // The code first, then the television turned on: the stopped spikes' line
   // comes first, so the statement is never shown and nothing is earned.
-  std::string screen = after(kEasy, {"1", "1", "3", "D", "DE", " "});
+  std::string screen = after(kEasy, {"1", "1", "3", "D", "[DE]", " "});
   EXPECT_EQ(player_of(con.picture()), (Pos{7, 11}));
   EXPECT_EQ(hint_of(screen), kStoppedHint);
   EXPECT_EQ(ac[0], 0);
@@ -377,9 +382,9 @@ TEST_F(Case4Test, EasyCodeOneOneThreeInOrderStopsTheSpikes) {
       // A third 1 is ignored.
       {{"1", "1", "1", "3"}, 3},
       // 1 and 3 together at one 1 typed: both count.
-      {{"1", "13"}, 1},
+      {{"1", "[13]"}, 1},
       // 1 and 3 together at the start: only the 1 counts.
-      {{"13", "1", "3"}, 2},
+      {{"[13]", "1", "3"}, 2},
   };
   for (const Case& tc : cases) {
     std::string name;
@@ -409,9 +414,9 @@ TEST_F(Case4Test, StoppedSpikesHintGoesWhenThePlayerWalksIntoThem) {
 }
 
 TEST_F(Case4Test, EasyDigitTypedWithAMoveCountsInTheSameTurn) {
-  std::string screen = after(kEasy, {"A1", "A1"});
+  std::string screen = after(kEasy, {"[A1]", "[A1]"});
   EXPECT_EQ(hint_of(screen), "\n");
-  screen = after(kEasy, {"A1", "A1", "A3"});
+  screen = after(kEasy, {"[A1]", "[A1]", "[A3]"});
   EXPECT_EQ(hint_of(screen), kStoppedHint);
   EXPECT_EQ(player_of(con.picture()), (Pos{7, 6}));
   EXPECT_EQ(spike_rows(con.picture()), (std::vector<int>{0, 1, 2, 12, 13, 14}));
@@ -421,18 +426,18 @@ TEST_F(Case4Test, ColumnsEndAtOneAndThirteenAndAIsReadBeforeD) {
   std::string screen = after(kEasy, {"D", "D", "D", "D", "D"});
   EXPECT_EQ(player_of(con.picture()), (Pos{7, 13}));
   // At the right edge A goes left first, so D brings the player back.
-  screen = after(kEasy, {"D", "D", "D", "D", "AD"});
+  screen = after(kEasy, {"D", "D", "D", "D", "[AD]"});
   EXPECT_EQ(player_of(con.picture()), (Pos{7, 13}));
   // In a row without the door, the left edge holds too.
   screen = after(kEasy, {"1", "1", "3", "W", "A", "A", "A", "A", "A", "A", "A", "A", "A"});
   EXPECT_EQ(player_of(con.picture()), (Pos{6, 1}));
-  screen = after(kEasy, {"1", "1", "3", "W", "A", "A", "A", "A", "A", "A", "A", "A", "AD"});
+  screen = after(kEasy, {"1", "1", "3", "W", "A", "A", "A", "A", "A", "A", "A", "A", "[AD]"});
   EXPECT_EQ(player_of(con.picture()), (Pos{6, 2}));
 }
 
 TEST_F(Case4Test, CtrlZIsReadBeforeTheLevelsKeys) {
   // K on 钮哥 with Ctrl+Z held: the level is left, not won.
-  EXPECT_TRUE(play(kNormal, {"D", "D", "E", "2", "A", "^ZK"}));
+  EXPECT_TRUE(play(kNormal, {"D", "D", "E", "2", "A", "[^ZK]"}));
   EXPECT_EQ(con.waits_left(), 0);
   EXPECT_EQ(hint_of(con.screen()), kNiugeHint);
   EXPECT_EQ(cs[1], 3);

@@ -600,10 +600,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"RightOne", turns({"DDDDWWWAA^A"}), {20, 26}, true},
         // Two cells right of the boss, but Ctrl+S and W: down and back up,
         // and no chord that points at it.
-        ShotCase{"RightWrongChord", then(turns({"DDDDWWWAA"}), "^SW"), {20, 26}, false},
+        ShotCase{"RightWrongChord", then(turns({"DDDDWWWAA"}), "[^SW]"), {20, 26}, false},
         // From the left at (20, 23): Ctrl+D steps onto the boss and A back,
         // then Ctrl+D fires at it one cell right.
-        ShotCase{"LeftOne", then(turns({"AWWW"}), "^DA"), {20, 23}, true}),
+        ShotCase{"LeftOne", then(turns({"AWWW"}), "[^DA]"), {20, 23}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Case7Test, WinsOnEachDifficulty) {

@@ -179,7 +179,7 @@ TEST_F(ChapterNotice, KeysUnderItAreDroppedUntilTheWindowIsLargeEnough) {
     std::vector<std::string> under;
   } cases[] = {
       {"two moves", {"S", "S"}},
-      {"moves, chords and the way out", {"D", "DS", "^D", "W", "^Z", "S", "A", "^"}},
+      {"moves, chords and the way out", {"D", "[DS]", "^D", "W", "^Z", "S", "A", "^"}},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);

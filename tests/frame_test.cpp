@@ -22,7 +22,7 @@ class FrameTest : public LevelTest {
 };
 
 TEST_F(FrameTest, FirstTurnDrawsHintAndGridWithPlayerInPlainColour) {
-  con.press({""});
+  con.press({"[]"});
   EXPECT_FALSE(run(case1, con, world));
   EXPECT_EQ(con.screen(),
             "尝试着使用W,A,S,D控制角色进入大门吧!\n"
@@ -64,12 +64,12 @@ TEST_F(FrameTest, HeldKeysMoveInPollOrderEachAgainstTheGrid) {
   };
   const Case cases[] = {
       // (4, 5): D reaches (4, 6), then S (5, 6); S first would have hit a wall.
-      {"D and S: right, then down", "SSSDDDD", "DS", {5, 6}},
-      {"D and A, both free: right and back", "D", "DA", {1, 2}},
+      {"D and S: right, then down", "SSSDDDD", "[DS]", {5, 6}},
+      {"D and A, both free: right and back", "D", "[DA]", {1, 2}},
       // (4, 6): the wall at (4, 7) stops D, A still goes left.
-      {"D and A, wall to the right: left only", "SSSDDDDD", "DA", {4, 5}},
+      {"D and A, wall to the right: left only", "SSSDDDDD", "[DA]", {4, 5}},
       {"a key that is not polled: no move", "D", "X", {1, 2}},
-      {"a key released before the polls: no move", "D", "", {1, 2}},
+      {"a key released before the polls: no move", "D", "[]", {1, 2}},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -126,7 +126,7 @@ TEST_F(FrameTest, CtrlZLeavesWithNothingChangedAndTheNextVisitStartsAfresh) {
   // A retry of the level in progress shows the intro again, then the
   // initial map.
   ScriptedConsole again;
-  again.press({" ", ""});
+  again.press({" ", "[]"});
   EXPECT_FALSE(run(case1, again, world));
   EXPECT_TRUE(contains(again.transcript(), "你重重摔落在地上"));
   EXPECT_EQ(Grid(again, kMap).player(), (Pos{1, 1}));

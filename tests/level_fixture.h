@@ -17,25 +17,13 @@
 
 namespace vqz::level_test {
 
-// The key sets of a game, one a key wait, from `parts` read one after the
-// other: a key alone ("SSD" is S, then S, then D); "." or " " a key that
-// nothing polls (the space bar); "^X" Ctrl and X together; "[DS]" the keys
-// inside held together, as keys_of reads them ("[DW]", "[^D]", "[^ZD]").
+// The key waits of a game, one a turn, from the key scripts `parts` read one
+// after the other (console_scripted.h: "SSD" is S, then S, then D; "[DS]"
+// D and S held together; "^Z" Ctrl+Z; "." a key nothing polls).
 inline std::vector<std::string> turns(std::initializer_list<std::string_view> parts) {
   std::vector<std::string> waits;
   for (std::string_view part : parts) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      if (part[i] == '[') {
-        std::size_t end = part.find(']', i);
-        waits.emplace_back(part.substr(i + 1, end - i - 1));
-        i = end;
-      } else if (part[i] == '^' && i + 1 < part.size()) {
-        waits.emplace_back(part.substr(i, 2));
-        ++i;
-      } else {
-        waits.emplace_back(part[i] == '.' ? std::string(" ") : std::string(1, part[i]));
-      }
-    }
+    for (std::string& wait : script_waits(part)) waits.push_back(std::move(wait));
   }
   return waits;
 }

@@ -93,10 +93,10 @@ TEST_F(LevelSelectTest, PollOrderFirstOpenLevelThenB) {
     std::string title;  // the level opened
   };
   const Case cases[] = {
-      {7, "46", "第一关:初探矩阵"},     // level 1 is polled first
-      {1, "5B", "第二关:千万别手欠!"},  // B is polled last
-      {0, "45", "第一关:初探矩阵"},     // a locked key beside an open one
-      {7, "65", "第二关:千万别手欠!"},  // level 2 is polled before level 3
+      {7, "[46]", "第一关:初探矩阵"},     // level 1 is polled first
+      {1, "[5B]", "第二关:千万别手欠!"},  // B is polled last
+      {0, "[45]", "第一关:初探矩阵"},     // a locked key beside an open one
+      {7, "[65]", "第二关:千万别手欠!"},  // level 2 is polled before level 3
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.keys);

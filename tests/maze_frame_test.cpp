@@ -178,7 +178,7 @@ TEST_F(MazeFrame, MovesStayInTheBandAndOffBlockingCodes) {
     SCOPED_TRACE(row.name);
     TinyLevel level;
     con = ScriptedConsole();
-    con.press(turns(row.keys)).press({""});
+    con.press(turns(row.keys)).press({"[]"});
     EXPECT_FALSE(play(level));
     EXPECT_EQ((Pos{level.row(), level.col()}), row.end);
     EXPECT_EQ(Grid(con, kMap).player(), row.end);
@@ -194,9 +194,9 @@ TEST_F(MazeFrame, KeysHeldTogetherMoveInTheLevelsPollOrder) {
   };
   const Case cases[] = {
       // D then S: (1, 2), then the wall below it; S then D: (2, 1), then the wall right of it.
-      {"D before S", {'D', 'A', 'S', 'W'}, "DS", {1, 2}},
-      {"S before D", {'S', 'D', 'A', 'W'}, "DS", {2, 1}},
-      {"each key once: D and A", {'D', 'A', 'S', 'W'}, "DA", {1, 1}},
+      {"D before S", {'D', 'A', 'S', 'W'}, "[DS]", {1, 2}},
+      {"S before D", {'S', 'D', 'A', 'W'}, "[DS]", {2, 1}},
+      {"each key once: D and A", {'D', 'A', 'S', 'W'}, "[DA]", {1, 1}},
       {"a key not polled moves nothing", {'D', 'A', 'S', 'W'}, "X", {1, 1}},
   };
   for (const Case& row : cases) {
@@ -204,7 +204,7 @@ TEST_F(MazeFrame, KeysHeldTogetherMoveInTheLevelsPollOrder) {
     MazeData data = tiny(row.polls);
     TinyLevel level(data);
     con = ScriptedConsole();
-    con.press({row.held, ""});
+    con.press({row.held, "[]"});
     EXPECT_FALSE(play(level));
     EXPECT_EQ((Pos{level.row(), level.col()}), row.end);
   }
@@ -220,7 +220,7 @@ TEST_F(MazeFrame, CtrlZIsPolledWhereTheLevelSays) {
     MazeData data = tiny({'D', 'A', 'S', 'W'}, row.before_moves);
     TinyLevel level(data);
     con = ScriptedConsole();
-    con.press({"^ZD"});
+    con.press({"[^ZD]"});
     EXPECT_TRUE(play(level));
     std::vector<std::string> tail(
         level.log.end() - static_cast<std::ptrdiff_t>(row.log_tail.size()), level.log.end());
@@ -242,7 +242,7 @@ TEST_F(MazeFrame, EnterFalseLeavesBeforeTheIntro) {
 TEST_F(MazeFrame, IntroWithItsEmptyLineAndPromptThenAFreshScreen) {
   c[2] = 0;
   TinyLevel level;
-  con.press({" ", ""});
+  con.press({" ", "[]"});
   EXPECT_FALSE(play(level));
   std::vector<std::string> shown = con.screens();
   ASSERT_GE(shown.size(), 3u);
@@ -253,14 +253,14 @@ TEST_F(MazeFrame, IntroWithItsEmptyLineAndPromptThenAFreshScreen) {
 TEST_F(MazeFrame, StartRunsOnTheFreshMapAndPlayer) {
   TinyLevel level;
   level.start_fn = [](TinyLevel& l) { l.cell(1, 2) = kStone; };
-  con.press({"D", ""});
+  con.press({"D", "[]"});
   EXPECT_FALSE(play(level));
   EXPECT_EQ(Grid(con, kMap).at(1, 2), "石");
   EXPECT_EQ(level.col(), 1);  // the stone blocks
   // The next visit starts from the map again, not from the changed grid.
   TinyLevel again;
   con = ScriptedConsole();
-  con.press({""});
+  con.press({"[]"});
   EXPECT_FALSE(play(again));
   EXPECT_EQ(Grid(con, kMap).at(1, 2), "草");
 }
@@ -306,7 +306,7 @@ TEST_F(MazeFrame, AKeyHookEndingTheTurnSkipsLaterPollsCtrlZAndRules) {
   level.key_fn = [](TinyLevel&, Console&, int key) {
     return key == 'D' ? Turn::kNext : Turn::kGoOn;
   };
-  con.press({"^ZDS"});
+  con.press({"[^ZDS]"});
   EXPECT_FALSE(play(level));
   EXPECT_EQ(level.log, (std::vector<std::string>{"enter", "start at 1,1", "header", "before_wait",
                                                  "key D", "header", "before_wait"}));
@@ -340,7 +340,7 @@ TEST_P(MazeEndings, ClosingLinesAndTheAwardInTheirPlace) {
   cs[1] = row.progress;
   TinyLevel level;
   level.rules_fn = row.ending;
-  con.press({""});
+  con.press({"[]"});
   for (int i = 0; i < row.waits; ++i) con.press({" "});
   EXPECT_TRUE(play(level));
   EXPECT_EQ(con.waits_left(), 0);
@@ -378,7 +378,7 @@ TEST_F(MazeFrame, EventStoryThenTheLevelGoesOn) {
     if (++turns == 1) l.event_story(con, "发生 了");
     return Turn::kGoOn;
   };
-  con.press({"", " "});
+  con.press({"[]", " "});
   EXPECT_FALSE(play(level));
   std::vector<std::string> shown = con.screens();
   EXPECT_EQ(shown[shown.size() - 2], "发生\n了\n\n按任意键继续游戏\n");
@@ -399,7 +399,7 @@ TEST_F(MazeFrame, CellsOffTheGridThrowAndTheFlatIndexRunsRowByRow) {
     EXPECT_THROW(l.cell(-1, 0), std::out_of_range);
     EXPECT_EQ(l.cell(4, 5), 2);
   };
-  con.press({""});
+  con.press({"[]"});
   EXPECT_FALSE(play(level));
 }
 

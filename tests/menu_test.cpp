@@ -172,7 +172,7 @@ std::vector<std::string> opened(const ScriptedConsole& con) {
 
 TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
   // Key 1 and S: the level select first, then the shop while S is still down.
-  con.press({"1S", "BS", "X"});
+  con.press({"[1S]", "[BS]", "X"});
   menu_pass(con, world);
   std::vector<std::string> firsts = opened(con);
   ASSERT_EQ(firsts.size(), 3u);
@@ -183,7 +183,7 @@ TEST_F(Menu, KeysHeldTogetherOpenTheirScreensInPollOrder) {
 
   // S released while the level select was open: no shop.
   con = ScriptedConsole();
-  con.press({"1S", "B"});
+  con.press({"[1S]", "B"});
   menu_pass(con, world);
   EXPECT_EQ(opened(con).size(), 2u);
 }
@@ -193,7 +193,7 @@ TEST_F(Menu, EveryPollInItsOrder) {
   // Everything down at the menu's wait; each screen's own wait leaves that
   // screen (B for the console and the level select, any other key for the
   // rest) with just the keys down that the menu polls later.
-  con.press({"09^EZ1S", "^EZ1S", "^ZB", "1S", "SB", "X"});
+  con.press({"[09^EZ1S]", "[^EZ1S]", "[^ZB]", "[1S]", "[SB]", "X"});
   menu_pass(con, world);
   EXPECT_EQ(world.saved, std::vector<std::string>{fresh_code()});
   EXPECT_EQ(opened(con), (std::vector<std::string>{"请选择", "成就列表(3)", "控制台(第1页)",
@@ -203,7 +203,7 @@ TEST_F(Menu, EveryPollInItsOrder) {
 }
 
 TEST_F(Menu, SaveStillRunsTheLaterPolls) {
-  con.press({"09", "X"});
+  con.press({"[09]", "X"});
   menu_pass(con, world);
   EXPECT_EQ(world.saved, std::vector<std::string>{fresh_code()});
   std::vector<std::string> shown = con.screens();

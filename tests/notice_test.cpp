@@ -85,7 +85,7 @@ TEST_F(Notice, FileLinesEndScreenLinesWhateverTheirLineEnds) {
 TEST_F(Notice, AAndDPageBothWaysAnyOtherKeyLeaves) {
   page(1, "第一页公告1234567\n甲");
   page(2, "第二页公告7654321\n乙");
-  view({"A", "A", "D", "D", "AD", "X"});
+  view({"A", "A", "D", "D", "[AD]", "X"});
   std::vector<std::string> shown = con.screens();
   ASSERT_EQ(shown.size(), 7u);
   const char* expected[] = {"第一页公告1234567\n", "第二页公告7654321\n", "第一页公告1234567\n",

@@ -33,7 +33,7 @@ TEST(Ops, ChordsNeedCtrlAndTheirLetter) {
       {"^", false, false, false, false, false, false},
       {"^Z", false, true, false, false, false, false},
       {"^E", true, false, false, false, false, false},
-      {"^WASD", false, false, true, true, true, true},
+      {"[^WASD]", false, false, true, true, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);

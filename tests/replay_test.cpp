@@ -55,7 +55,7 @@ std::vector<std::string> chapter_waits() {
   add({"X"});
   walk(routes::level3::kCandyToStone);
   add({"X"});
-  add({"1", "7", "A1", "A1", "A3"});
+  add({"1", "7", "[A1]", "[A1]", "[A3]"});
   walk("AAAAA");
   add({"X"});
   add({"1", "8"});

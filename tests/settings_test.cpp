@@ -63,12 +63,12 @@ TEST_F(Settings, FirstPageKeysActInPollOrder) {
     bool notice;       // the coming-soon box was shown
   };
   const Case cases[] = {
-      {"1", kEasy, false, false, false},   {"2", kNormal, false, false, false},
-      {"3", kHard, false, false, false},   {"1D", kEasy, false, false, false},
-      {"3B", kHard, false, false, false},  {"DB", kNormal, true, false, false},
-      {"D", kNormal, true, false, false},  {"B", kNormal, false, true, false},
-      {"BT", kNormal, false, true, false}, {"A", kNormal, false, false, true},
-      {"4", kNormal, false, false, true},  {"\r", kNormal, false, false, true},
+      {"1", kEasy, false, false, false},     {"2", kNormal, false, false, false},
+      {"3", kHard, false, false, false},     {"[1D]", kEasy, false, false, false},
+      {"[3B]", kHard, false, false, false},  {"[DB]", kNormal, true, false, false},
+      {"D", kNormal, true, false, false},    {"B", kNormal, false, true, false},
+      {"[BT]", kNormal, false, true, false}, {"A", kNormal, false, false, true},
+      {"4", kNormal, false, false, true},    {"\r", kNormal, false, false, true},
       {"^Z", kNormal, false, false, true},
   };
   for (const Case& k : cases) {
@@ -147,13 +147,13 @@ TEST_F(Settings, SecondPageKeysActInPollOrder) {
     const char* next;              // heading drawn next, or nullptr if the console left
   };
   const Case cases[] = {
-      {"0", 1, 0, 0, 0, kSecondHeading},  {"1", 0, 0, 1, 0, kSecondHeading},
-      {"Y", 0, 0, 0, 1, kSecondHeading},  {"N", 0, 1, 0, 0, kSecondHeading},
-      {"01", 1, 0, 0, 0, kSecondHeading}, {"1Y", 0, 0, 1, 0, kSecondHeading},
-      {"YN", 0, 0, 0, 1, kSecondHeading}, {"NA", 0, 1, 0, 0, kSecondHeading},
-      {"A", 0, 0, 0, 0, kFirstHeading},   {"AB", 0, 0, 0, 0, kFirstHeading},
-      {"B", 1, 1, 1, 1, nullptr},         {"2", 0, 0, 0, 0, kSecondHeading},
-      {"D", 0, 0, 0, 0, kSecondHeading},  {"T", 0, 0, 0, 0, kSecondHeading},
+      {"0", 1, 0, 0, 0, kSecondHeading},    {"1", 0, 0, 1, 0, kSecondHeading},
+      {"Y", 0, 0, 0, 1, kSecondHeading},    {"N", 0, 1, 0, 0, kSecondHeading},
+      {"[01]", 1, 0, 0, 0, kSecondHeading}, {"[1Y]", 0, 0, 1, 0, kSecondHeading},
+      {"[YN]", 0, 0, 0, 1, kSecondHeading}, {"[NA]", 0, 1, 0, 0, kSecondHeading},
+      {"A", 0, 0, 0, 0, kFirstHeading},     {"[AB]", 0, 0, 0, 0, kFirstHeading},
+      {"B", 1, 1, 1, 1, nullptr},           {"2", 0, 0, 0, 0, kSecondHeading},
+      {"D", 0, 0, 0, 0, kSecondHeading},    {"T", 0, 0, 0, 0, kSecondHeading},
       {"\r", 0, 0, 0, 0, kSecondHeading},
   };
   for (const Case& k : cases) {

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Purchase{"GunOwnedAt60", 60, 1, "1", kOwned, kRed, 60, 1},
                       Purchase{"GunOwnedAt50", 50, 1, "1", kPoor, kRed, 50, 1},
                       Purchase{"ShieldAt1000", 1000, 0, "2", kPoor, kRed, 1000, 0},
-                      Purchase{"KeysOneAndTwoActAsOne", 60, 0, "12", kBought, kBrightGreen, 0, 1}),
+                      Purchase{"KeysOneAndTwoActAsOne", 60, 0, "[12]", kBought, kBrightGreen, 0,
+                               1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Shop, SecondPurchaseOfTheGunIsRefused) {

@@ -2,22 +2,59 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "console/line_buffer.h"
 
 namespace vqz {
 
-KeySet keys_of(std::string_view keys) {
+namespace {
+
+[[noreturn]] void bad_script(std::string_view script, const char* why) {
+  throw std::invalid_argument("key script '" + std::string(script) + "': " + why);
+}
+
+// The one key set of a script given to hold or tap.
+KeySet one_set(std::string_view script) {
+  std::vector<std::string> waits = script_waits(script);
+  if (waits.size() != 1) bad_script(script, "not one key set (keys together are [..])");
+  return keys_of(waits.front());
+}
+
+}  // namespace
+
+std::vector<std::string> script_waits(std::string_view script) {
+  std::vector<std::string> waits;
+  for (std::size_t i = 0; i < script.size();) {
+    std::size_t end = i + 1;
+    if (script[i] == '[') {
+      end = script.find(']', i);
+      if (end == std::string_view::npos) bad_script(script, "a [ without its ]");
+      ++end;
+    } else if (script[i] == '^' && end < script.size()) {
+      ++end;  // Ctrl and the next key
+    }
+    waits.emplace_back(script.substr(i, end - i));
+    i = end;
+  }
+  return waits;
+}
+
+KeySet keys_of(std::string_view wait) {
+  if (wait.size() >= 2 && wait.front() == '[' && wait.back() == ']')
+    wait = wait.substr(1, wait.size() - 2);
   KeySet set;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    char ch = keys[i];
+  for (std::size_t i = 0; i < wait.size(); ++i) {
+    char ch = wait[i];
     if (ch == '^') {  // Ctrl, with the next key or alone
       set.insert(vk::kCtrl);
-      if (++i == keys.size()) break;
-      ch = keys[i];
+      if (++i == wait.size()) break;
+      ch = wait[i];
     }
     if (ch == '\r' || ch == '\n') {
       set.insert(vk::kReturn);
+    } else if (ch == '.') {
+      set.insert(' ');
     } else {
       set.insert(std::toupper(static_cast<unsigned char>(ch)));
     }
@@ -25,13 +62,17 @@ KeySet keys_of(std::string_view keys) {
   return set;
 }
 
-ScriptedConsole& ScriptedConsole::press(std::initializer_list<std::string_view> waits) {
-  for (std::string_view keys : waits) waits_.push_back({keys_of(keys), std::nullopt});
+ScriptedConsole& ScriptedConsole::press(std::initializer_list<std::string_view> scripts) {
+  for (std::string_view script : scripts) {
+    if (script.empty()) bad_script(script, "empty (a wait with no key is [])");
+    for (const std::string& wait : script_waits(script))
+      waits_.push_back({keys_of(wait), std::nullopt});
+  }
   return *this;
 }
 
-ScriptedConsole& ScriptedConsole::press(const std::vector<std::string>& waits) {
-  for (const std::string& keys : waits) waits_.push_back({keys_of(keys), std::nullopt});
+ScriptedConsole& ScriptedConsole::press(const std::vector<std::string>& scripts) {
+  for (const std::string& script : scripts) press({std::string_view(script)});
   return *this;
 }
 
@@ -50,7 +91,7 @@ ScriptedConsole& ScriptedConsole::type(std::string_view text) {
 
 ScriptedConsole& ScriptedConsole::hold(std::string_view keys, std::int64_t from_ms,
                                        std::int64_t to_ms) {
-  holds_.push_back({keys_of(keys), from_ms, to_ms});
+  holds_.push_back({one_set(keys), from_ms, to_ms});
   return *this;
 }
 
@@ -78,7 +119,7 @@ ScriptedConsole& ScriptedConsole::tap(std::string_view keys, std::int64_t at_ms)
   auto at = std::upper_bound(taps_.begin(), taps_.end(), at_ms,
                              [](std::int64_t t, const Tap& tap) { return t < tap.at; });
   std::vector<Tap> pressed;
-  for (int vk : keys_of(keys)) pressed.push_back({vk, at_ms});
+  for (int vk : one_set(keys)) pressed.push_back({vk, at_ms});
   taps_.insert(at, pressed.begin(), pressed.end());
   return *this;
 }

@@ -24,10 +24,21 @@ namespace vqz {
 
 using KeySet = std::set<int>;
 
-// "DS" is D and S together, "^Z" Ctrl+Z, "^" Ctrl alone, "\r" Enter, " " the space bar;
-// letters count in either case. (Ctrl alone ends no key wait: in a key set
-// of press it is held while a key that no screen polls ends the wait.)
-KeySet keys_of(std::string_view keys);
+// A key script, the one way the tests write keys: the key sets of key
+// waits, one after the other. A key alone is a wait's set ("SSD" is S, then
+// S, then D); "^Z" is Ctrl and Z together; "[DS]" the keys inside pressed
+// together at one wait ("[^ZD]" Ctrl, Z and D; "[]" a wait that ends with no
+// key down); "^" before the end or a "]" is Ctrl alone (which ends no key
+// wait: in a key set of press it is held while a key that no screen polls
+// ends the wait); "." and " " the space bar, a key no screen polls; "\r"
+// Enter. Letters count in either case. A "[" without its "]" is a fault of
+// the test (std::invalid_argument).
+//
+// The waits of a script, each as the script writes it ("S[DS]^Z": "S",
+// "[DS]", "^Z").
+std::vector<std::string> script_waits(std::string_view script);
+// The key set of one wait as the script writes it ("D", "^Z", "[DS]").
+KeySet keys_of(std::string_view wait);
 
 // Thrown by wait_key when the script has no key set left: the way a test
 // ends a game that would otherwise run forever.
@@ -57,20 +68,24 @@ class ScriptedConsole : public Console, public ConsoleWindow {
   // together at its wait and let go at once, as a tap; a tap is pressed and
   // let go at its moment; held keys are down for the polls alone.
   //
-  // One key set for each coming key wait, in order.
-  ScriptedConsole& press(std::initializer_list<std::string_view> waits);
-  ScriptedConsole& press(const std::vector<std::string>& waits);
+  // The key sets of the coming key waits, in order: the key scripts
+  // one after the other. An empty script is a fault of the test: a wait
+  // with no key is "[]".
+  ScriptedConsole& press(std::initializer_list<std::string_view> scripts);
+  ScriptedConsole& press(const std::vector<std::string>& scripts);
   // Lines the player types, in order; a "\n" inside `text` separates lines.
   ScriptedConsole& type(std::string_view text);
   // Keys held between two moments of the virtual clock (from <= now < to),
-  // seen by polls whatever the last wait was.
+  // seen by polls whatever the last wait was: one key set, as a key script
+  // writes it ("^Z", "[DS]").
   ScriptedConsole& hold(std::string_view keys, std::int64_t from_ms, std::int64_t to_ms);
   // Keys pressed together at a moment of the virtual clock outside the key
   // waits (during a sleep, a story, a countdown) and let go at once: as the
   // console's input buffer holds them, the taps made before a wait end it,
   // however many they are, before the key sets of press; as the keyboard
   // has them, no poll sees them down (a key the game should see during a
-  // sleep or a story is held: hold). drop_pending_keys forgets them.
+  // sleep or a story is held: hold). drop_pending_keys forgets them. One
+  // key set, as for hold.
   ScriptedConsole& tap(std::string_view keys, std::int64_t at_ms);
   // The player resizes the window once the key sets pressed so far are used
   // up: at the start of the next key wait the script reaches, before its
