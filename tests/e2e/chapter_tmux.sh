@@ -41,7 +41,7 @@ close_settings
 open_level 1 "简单模式"
 wait_for "尝试着使用W,A,S,D控制角色进入大门吧!"
 wait_player "1 1"
-walk "1 1" SSSDDDDDSDDSSAAASAAAA "8 1"
+walk "1 1" "$LEVEL1_TO_DOOR" "8 1"
 wait_for "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!"
 walk "8 1" DDDDWDDDWWWWWW "1 8"
 wait_for "钥匙:我先溜了,再见~~~"

@@ -25,7 +25,7 @@ play_level1 "简单模式"
 
 # To the door, where the key shows; then round by row 4 and row 1 to (1, 7),
 # beside the key.
-walk "1 1" SSSDDDDDSDDSSAAASAAAA "8 1"
+walk "1 1" "$LEVEL1_TO_DOOR" "8 1"
 wait_for "你没有钥匙打不开门,钥匙就在地图的某个角落,加油!"
 walk "8 1" DDDDWDDDWWAAWAAAAAWWWDDDDDD "1 7"
 

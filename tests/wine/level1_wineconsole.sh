@@ -78,7 +78,8 @@ press 4
 sleep 4.5
 
 # To the door: no key, so it throws the player back to (7, 5).
-walk sssdddddsddssaaasaaa
+to_door=${LEVEL1_TO_DOOR%A}  # the last step on its own, below
+walk "${to_door,,}"
 press a
 sleep 6
 # Straight back without touching row 6 or column 6: the kick wins.

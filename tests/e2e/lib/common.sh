@@ -202,12 +202,16 @@ play_level1() {
   wait_player "1 1"
 }
 
+# Level 1 from the start (1, 1) to the door's cell (8, 1), one key a turn
+# (the scripted tests walk the same way: tests/routes.h).
+LEVEL1_TO_DOOR=SSSDDDDDSDDSSAAASAAAA
+
 # win_level1_by_the_kick: on level 1's first turn (normal, stories off), to
 # the door, which throws the player back to (7, 5) for want of the key, and
 # straight back without touching row 6 or column 6: the kick that wins it.
 # Ends once the kick's key is pressed.
 win_level1_by_the_kick() {
-  walk "1 1" SSSDDDDDSDDSSAAASAAA "8 2"
+  walk "1 1" "${LEVEL1_TO_DOOR%A}" "8 2"
   press a
   wait_for "你没有钥匙打不开门"
   wait_player "7 5"
