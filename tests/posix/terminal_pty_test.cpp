@@ -1010,25 +1010,39 @@ TEST(TerminalPty, AKeyTypedWithTheStartUpAnswerEndsTheFirstWait) {
 }
 
 // The window closes: the game ends with a failure status, and has nothing of
-// its own to say after it.
+// its own to say after it. The kernel tells it with SIGHUP, which ends it as
+// that signal; started with SIGHUP ignored (nohup), it finds the terminal
+// gone at its next read and ends with status 1.
 TEST(TerminalPty, AHangUpEndsTheGame) {
-  PtyTerminal term;
-  pid_t game = run_game_process(term, [&] {
-    std::unique_ptr<Console> con = make_terminal_console(term.setup());
-    con->write("第一章节");
-    con->end_line();
-    try {
-      con->wait_key();
-    } catch (const ProgramExit& end) {
-      return end.status == 1 && con->parting_line().empty() ? 0 : 2;
-    }
-    return 3;
-  });
-  ASSERT_TRUE(term.shows("\x1b[c"));
-  term.type(kAnswer);
-  ASSERT_TRUE(term.shows("第一章节"));
-  term.hang_up();
-  EXPECT_EQ(exit_status(game), 0);
+  struct Row {
+    const char* name;
+    bool hangup_ignored;
+    int status;
+  } rows[] = {
+      {"SIGHUP as the shell leaves it", false, 128 + SIGHUP},
+      {"SIGHUP ignored", true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      signal(SIGHUP, row.hangup_ignored ? SIG_IGN : SIG_DFL);
+      std::unique_ptr<Console> con = make_terminal_console(term.setup());
+      con->write("第一章节");
+      con->end_line();
+      try {
+        con->wait_key();
+      } catch (const ProgramExit& end) {
+        return end.status == 1 && con->parting_line().empty() ? 0 : 2;
+      }
+      return 3;
+    });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type(kAnswer);
+    ASSERT_TRUE(term.shows("第一章节"));
+    term.hang_up();
+    EXPECT_EQ(exit_status(game), row.status);
+  }
 }
 
 // The game's last word, written once its screen has gone, stays the last
@@ -1319,6 +1333,10 @@ TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
       con->flush();
       return 0;
     });
+    // The game asks the terminal it runs in, which is this one, not the
+    // terminal the tests were started from.
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type(kAnswer);
     EXPECT_TRUE(term.shows(c.text));
     EXPECT_EQ(exit_status(game), 0);
   }
