@@ -46,8 +46,10 @@ if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQZ_WERROR=ON -DVQZ_REQUIRE_TESTS=ON
   cmake --build build/windows -j"$jobs"
   export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wineprefix"
+  # Started from the build folder, not the source root: the tests find their
+  # fixtures wherever they are started from.
   echo "vqz_tests.exe under wine:"
-  timeout 600 "$wine" build/windows/vqz_tests.exe --gtest_brief=1 </dev/null
+  (cd build/windows && timeout 600 "$wine" ./vqz_tests.exe --gtest_brief=1 </dev/null)
   echo "vqz.exe under wine:"
   WINE="$wine" bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "vqz.exe recording and replaying under wine:"
