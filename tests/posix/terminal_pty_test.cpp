@@ -317,19 +317,32 @@ TEST(TerminalPty, TheColourAnswerIsNoPartOfTheFirstLine) {
 }
 
 // The kitty keys asked for where the terminal said nothing: the flags are
-// popped at the end without asking for an answer that will not come.
+// popped at the end without asking for an answer that will not come. So
+// too where the player typed all through the wait for it.
 TEST(TerminalPty, KittyKeysInATerminalThatAnswersNothingEndWithoutWaiting) {
-  PtyTerminal term;
-  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
-  setup.reply_timeout_ms = 50;
-  std::unique_ptr<Console> con = make_terminal_console(setup);
-  ASSERT_TRUE(term.shows("\x1b[>11u"));
-  auto start = std::chrono::steady_clock::now();
-  con.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
-  ASSERT_TRUE(term.shows(kMainScreen));
-  EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
-  EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+  for (bool typing : {false, true}) {
+    SCOPED_TRACE(typing ? "keys typed during the wait" : "nothing typed");
+    PtyTerminal term;
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+    setup.reply_timeout_ms = 50;
+    std::atomic<bool> made{false};
+    std::thread player([&] {
+      while (typing && !made) {
+        term.type("d");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    std::unique_ptr<Console> con = make_terminal_console(setup);
+    made = true;
+    player.join();
+    ASSERT_TRUE(term.shows("\x1b[>11u"));
+    auto start = std::chrono::steady_clock::now();
+    con.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
+    ASSERT_TRUE(term.shows(kMainScreen));
+    EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
+    EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+  }
 }
 
 int open_descriptors() {
