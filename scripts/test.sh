@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the layout of the changed files, the
-# scripted game tests, the end-to-end tests in real terminals, a short
-# benchmark run, the unit tests under the sanitizers with a short run of each
-# fuzz target, and the Windows build with its tests under wine.
+# scripted game tests, the end-to-end tests in real terminals, the unit tests
+# once more from a terminal (a tmux pane), a short benchmark run, the unit
+# tests under the sanitizers with a short run of each fuzz target, and the
+# Windows build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -12,6 +13,11 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 # The release's Linux package (its contents are install_tmux's to check).
 cmake --build build --target package >/dev/null
+
+# The unit tests once more from a terminal, as a developer types this
+# command in one (a tmux pane): the pty tests must pass there too, and leave
+# the pane as it was.
+scripts/tests_in_a_terminal.sh build/vqz_tests
 
 # The same code must stay warning-free under clang++, built here with
 # AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests run there,
@@ -43,8 +49,10 @@ if [[ "${VQZ_WINDOWS:-1}" != 0 ]]; then
   source tests/wine/lib.sh
   export WINE=$wine WINEPREFIX="$PWD/build/windows/wineprefix"
   wine_start "$WINEPREFIX"
+  # Started from the build folder, not the source root: the tests find their
+  # fixtures wherever they are started from.
   echo "vqz_tests.exe under wine:"
-  timeout 600 "$wine" build/windows/vqz_tests.exe --gtest_brief=1 </dev/null
+  (cd build/windows && timeout 600 "$wine" ./vqz_tests.exe --gtest_brief=1 </dev/null)
   echo "vqz.exe under wine:"
   bash tests/wine/vqz_exe_test.sh "$PWD/build/windows/vqz.exe"
   echo "vqz.exe recording and replaying under wine:"

@@ -104,11 +104,11 @@ class LentWorld final : public World {
 
 class Replay : public testing::GameTest {
  protected:
-  // Read from the source tree while the working folder is still its root.
   static void SetUpTestSuite() {
-    std::ifstream in("tests/recordings/level1_tmux.vqzr", std::ios::binary);
+    std::ifstream in(testing::source_file(kTerminalRecording), std::ios::binary);
     terminal_recording.assign(std::istreambuf_iterator<char>(in), {});
   }
+  static constexpr const char* kTerminalRecording = "tests/recordings/level1_tmux.vqzr";
   static inline std::string terminal_recording;
 
   void SetUp() override {
@@ -128,6 +128,7 @@ class Replay : public testing::GameTest {
   int play(std::vector<const char*> args, std::string_view typed,
            const std::vector<std::string>& waits, std::unique_ptr<World> outside = nullptr) {
     reset_state();
+    screens.clear();
     RecordedRun run;
     std::optional<std::string> bad = start(run, args);
     EXPECT_EQ(bad, std::nullopt);
@@ -169,7 +170,7 @@ TEST_F(Replay, WholeChapterPlaysTheSameAgainAndSavesNothing) {
   // the recording alone plays the game, and it saves nothing.
   world.seed_value = 8;
   const std::size_t saves = world.saved.size();
-  EXPECT_EQ(play({"--replay", "chapter.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  ASSERT_EQ(play({"--replay", "chapter.vqzr", "--speed", "0"}, "", {"X"}), 0);
   EXPECT_EQ(state_code(), "xg01");
   EXPECT_EQ(world.saved.size(), saves);
   EXPECT_EQ(world.seeds_asked, 1);
@@ -188,7 +189,7 @@ TEST_F(Replay, RecordingCutMidLevelPlaysUpToTheCut) {
   ASSERT_EQ(play({"--record", "chapter.vqzr"}, "Q000\n0\n137", chapter_waits()), -1);
   EXPECT_TRUE(file_bytes("chapter.vqzr").starts_with(file_bytes("cut.vqzr")));
 
-  EXPECT_EQ(play({"--replay", "cut.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  ASSERT_EQ(play({"--replay", "cut.vqzr", "--speed", "0"}, "", {"X"}), 0);
   EXPECT_EQ(state_code(), "7a00");
   EXPECT_EQ(screens.back(), recorded.back() + kEndNote);
   EXPECT_NE(recorded.back().find("你试图穿越方块,你成功了"), std::string::npos) << recorded.back();
@@ -202,7 +203,7 @@ TEST_F(Replay, VersionCheckAnswerIsRecordedAndNoDownloadReplays) {
   EXPECT_NE(recording.find(" answer 3\\x0d\n"), std::string::npos) << recording;
 
   world.answer = "";
-  EXPECT_EQ(play({"--replay", "news.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  ASSERT_EQ(play({"--replay", "news.vqzr", "--speed", "0"}, "", {"X"}), 0);
   EXPECT_EQ(world.asked.size(), 1u);
   EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
 }
@@ -229,7 +230,7 @@ TEST_F(Replay, ReplayInTheRealWorldWritesNothing) {
     } else {
       write_file("data.txt", "4\n");
     }
-    EXPECT_EQ(play({"--replay", "all.vqzr", "--speed", "0"}, "", {"X"}, make_world()), 0);
+    ASSERT_EQ(play({"--replay", "all.vqzr", "--speed", "0"}, "", {"X"}, make_world()), 0);
     EXPECT_NE(screens.back().find("最新版本:v1.0.0-cs1"), std::string::npos);
     EXPECT_EQ(std::filesystem::is_symlink("data.txt"), c.link);
     EXPECT_EQ(file_bytes("data.txt"), "4\n");
@@ -597,8 +598,9 @@ TEST_F(Replay, TerminalRecordingPlaysTheSameEverywhere) {
   // Recorded in a real terminal on Linux (tests/e2e/replay_tmux.sh): the
   // login, stories off, level 1 won by the kick, the main menu, Ctrl+C.
   // The Windows build replays it too.
+  ASSERT_FALSE(terminal_recording.empty()) << "no recording at " << kTerminalRecording;
   write_file("level1.vqzr", terminal_recording);
-  EXPECT_EQ(play({"--replay", "level1.vqzr", "--speed", "0"}, "", {"X"}), 0);
+  ASSERT_EQ(play({"--replay", "level1.vqzr", "--speed", "0"}, "", {"X"}), 0);
   EXPECT_EQ(state_code(), "7a00");
   EXPECT_TRUE(
       screens.back().ends_with("\n第一章节:矩阵探秘(冒险中)\n第二章节:暂未解锁(1/9)\n"

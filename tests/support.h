@@ -39,6 +39,17 @@ inline int color_on_screen(const ScriptedConsole& con, std::string_view text) {
   return -1;
 }
 
+// A file of the source tree (a test's fixture) by its path there, found
+// wherever the tests are started from. A Windows build made on Linux runs
+// under wine, where the Linux root is drive Z:.
+inline std::filesystem::path source_file(const std::string& path) {
+  std::string root = VQZ_SOURCE_DIR;
+#ifdef _WIN32
+  if (root.starts_with('/')) root = "Z:" + root;
+#endif
+  return std::filesystem::path(root) / path;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {

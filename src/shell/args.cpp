@@ -79,10 +79,15 @@ Args parse_args(std::span<const char* const> argv) {
       if (!option->kept) return bad("no value is taken by", arg);
       value = arg.substr(name.size() + 1);
     } else if (option->kept) {
-      if (i + 1 == argv.size()) return bad("a value is needed after", arg);
+      // The next argument, unless it is an option itself (`--record --speed
+      // 2` has forgotten the file's name; `--record=--speed` names it).
+      if (i + 1 == argv.size() || std::string_view(argv[i + 1]).starts_with("--"))
+        return bad("a value is needed after", arg);
       value = argv[++i];
     }
     if (option->kept) {
+      // No file is named "", and no speed either.
+      if (value.empty()) return bad("a value is needed after", arg);
       args.*option->kept = std::string(value);
     } else {
       args.run = option->asks;

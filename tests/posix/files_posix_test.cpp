@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -384,6 +386,29 @@ TEST_F(SystemHelpers, HelpersNeitherReadKeysNorWriteOnTheScreen) {
 TEST_F(SystemHelpers, PageOpenerWithoutAnOpenerDoesNothing) {
   // None on PATH: reported, and no process is left behind.
   EXPECT_FALSE(open_in_browser("https://example.org/vqz/down.html", [] {}));
+  EXPECT_TRUE(no_child_left());
+}
+
+// Ctrl+C while the page opener has not given its verdict: the game ends at
+// once, its helper process with it. The helper is held stopped here, where
+// waiting for it would never end.
+TEST_F(SystemHelpers, CtrlCDuringThePageOpenerEndsItsHelperAtOnce) {
+  fake_program(kOpener, "echo $PPID > helper.pid\nexec /bin/sleep 20\n");
+  std::atomic<pid_t> helper = 0;
+  auto opened = std::async(std::launch::async, [&] {
+    open_in_browser("https://example.org/vqz/down.html", [&] {
+      std::string pid = file_bytes("helper.pid");
+      if (pid.empty() || pid.back() != '\n') return;
+      helper = std::atoi(pid.c_str());
+      ::kill(helper.load(), SIGSTOP);
+      throw ProgramExit{130};
+    });
+  });
+  if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the game waited for its stopped helper";
+    ::kill(helper.load(), SIGCONT);
+  }
+  EXPECT_THROW(opened.get(), ProgramExit);
   EXPECT_TRUE(no_child_left());
 }
 

@@ -4,6 +4,7 @@
 // types on and reads the screen's bytes from.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -243,6 +244,12 @@ class PtyTerminal {
 
 // Runs `game` in a process of its own over the terminal (which a test can
 // then stop, continue, or hang up on); its result is the exit status.
+//
+// The game runs as it does from a player's shell: in a session of its own
+// whose controlling terminal is this one, in the foreground. So /dev/tty is
+// this terminal, a resize or a hang-up signals the game as the kernel does,
+// and nothing reaches the terminal the tests were started from (a
+// developer's window): the game never reads or writes it.
 template <typename Game>
 pid_t run_game_process(PtyTerminal& term, Game game) {
   pid_t pid = fork();
@@ -253,9 +260,34 @@ pid_t run_game_process(PtyTerminal& term, Game game) {
   // A test ended from outside (a time limit) takes its game with it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-  // A process group of its own, whose parent is in the session: stopping
-  // it is allowed.
-  setpgid(0, 0);
+  if (setsid() < 0 || ioctl(term.slave(), TIOCSCTTY, 0) != 0) _exit(125);
+  // The test, the game's parent, is in another session, so the game's
+  // process group would count as orphaned, where the kernel drops the stop
+  // signals (Ctrl+Z, SIGTSTP) that a shell's job control lets through. A
+  // shell is that link in the session: here a process of another group of
+  // the session keeps a child in the game's group. Both wait for the game's
+  // end: the pipe `alive`, whose writing end only the game holds, closing.
+  int joined[2], alive[2];
+  if (pipe(joined) != 0 || pipe(alive) != 0) _exit(125);
+  fcntl(alive[1], F_SETFD, FD_CLOEXEC);  // not the game's children's
+  const pid_t group = getpid();
+  if (fork() == 0) {
+    setpgid(0, 0);
+    const bool member = fork() == 0;
+    if (member) setpgid(0, group);
+    if (member && ::write(joined[1], &group, 1) != 1) _exit(125);
+    for (int fd = 0; fd < 1024; ++fd)
+      if (fd != alive[0]) ::close(fd);
+    char byte;
+    for (ssize_t n; (n = ::read(alive[0], &byte, 1)) != 0;)
+      if (n < 0 && errno != EINTR) break;
+    _exit(0);
+  }
+  char byte;
+  if (::read(joined[0], &byte, 1) != 1) _exit(125);
+  ::close(joined[0]);
+  ::close(joined[1]);
+  ::close(alive[0]);
   _exit(game());
 }
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "console/console.h"
+#include "console/posix/terminal_restore_posix.h"
 #include "pty_terminal.h"
 
 namespace vqz {
@@ -66,6 +67,40 @@ TEST(SignalPty, AFatalSignalLeavesTheTerminalAsItWasAnIgnoredOneEndsNothing) {
     EXPECT_TRUE(term.shows("\x1b[?1049l"));  // the main screen
     EXPECT_TRUE(term.has_player_settings());
     EXPECT_NE((term.passed() + term.rest()).find("\x1b[?25h"), std::string::npos);  // cursor
+  }
+}
+
+// While the game changes what the handlers put back (the settings, the
+// screen's sequences), every signal it handles waits: a handler never finds
+// that record half written. Afterwards the signals the program had blocked
+// before, and only those, are blocked again.
+TEST(SignalPty, WhileTheRecordChangesTheHandledSignalsWait) {
+  const int handled[] = {
+      SIGINT,   SIGTSTP,  SIGCONT, SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+      SIGSEGV,  SIGBUS,   SIGFPE,  SIGILL,   SIGABRT, SIGALRM, SIGUSR1, SIGUSR2,
+#ifdef SIGRTMIN
+      SIGRTMIN, SIGRTMAX,
+#endif
+  };
+  sigset_t before, during, after, own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGCHLD);  // one the program blocks itself
+  sigprocmask(SIG_BLOCK, &own, nullptr);
+  sigprocmask(SIG_SETMASK, nullptr, &before);
+  {
+    SignalBlock block;
+    sigprocmask(SIG_SETMASK, nullptr, &during);
+  }
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  for (int sig : handled) {
+    SCOPED_TRACE(strsignal(sig));
+    EXPECT_TRUE(sigismember(&during, sig));
+  }
+  EXPECT_TRUE(sigismember(&during, SIGCHLD));
+  for (int sig = 1; sig < NSIG; ++sig) {
+    SCOPED_TRACE(strsignal(sig));
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig));
   }
 }
 

@@ -4,8 +4,10 @@
 // what is left of the terminal when the game ends.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -222,6 +224,10 @@ TEST(TerminalPty, TheStartUpAnswersDecideTheKeysAndTheSynchronizedOutput) {
       {"synchronized output permanently reset", "\x1b[?2026;4$y\x1b[?62;c", false, false},
       {"another mode set", "\x1b[?2027;1$y\x1b[?62;c", false, false},
       {"both", "\x1b[?1u\x1b[?2026;2$y\x1b[?62;c", true, true},
+      // Each digit is part of the answer (VTE's is ESC [ ? 65;1;9 c): once it
+      // has ended, the end of the game waits for the key events still on
+      // their way behind an answer of the same kind.
+      {"a long answer", "\x1b[?1u\x1b[?65;1;9;22;0;345678c", true, false},
       {"nothing", nullptr, false, false},
   };
   for (const Case& tc : cases) {
@@ -311,19 +317,32 @@ TEST(TerminalPty, TheColourAnswerIsNoPartOfTheFirstLine) {
 }
 
 // The kitty keys asked for where the terminal said nothing: the flags are
-// popped at the end without asking for an answer that will not come.
+// popped at the end without asking for an answer that will not come. So
+// too where the player typed all through the wait for it.
 TEST(TerminalPty, KittyKeysInATerminalThatAnswersNothingEndWithoutWaiting) {
-  PtyTerminal term;
-  TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
-  setup.reply_timeout_ms = 50;
-  std::unique_ptr<Console> con = make_terminal_console(setup);
-  ASSERT_TRUE(term.shows("\x1b[>11u"));
-  auto start = std::chrono::steady_clock::now();
-  con.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
-  ASSERT_TRUE(term.shows(kMainScreen));
-  EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
-  EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+  for (bool typing : {false, true}) {
+    SCOPED_TRACE(typing ? "keys typed during the wait" : "nothing typed");
+    PtyTerminal term;
+    TerminalSetup setup = term.setup(TerminalSetup::Keys::kKitty);
+    setup.reply_timeout_ms = 50;
+    std::atomic<bool> made{false};
+    std::thread player([&] {
+      while (typing && !made) {
+        term.type("d");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    std::unique_ptr<Console> con = make_terminal_console(setup);
+    made = true;
+    player.join();
+    ASSERT_TRUE(term.shows("\x1b[>11u"));
+    auto start = std::chrono::steady_clock::now();
+    con.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kReplyTimeoutMs));
+    ASSERT_TRUE(term.shows(kMainScreen));
+    EXPECT_NE(term.passed().find("\x1b[<u"), std::string::npos);
+    EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos);
+  }
 }
 
 int open_descriptors() {
@@ -1004,24 +1023,38 @@ TEST(TerminalPty, AKeyTypedWithTheStartUpAnswerEndsTheFirstWait) {
 }
 
 // The window closes: the game ends with a failure status, and has nothing of
-// its own to say after it.
+// its own to say after it. The kernel tells it with SIGHUP, which ends it as
+// that signal; started with SIGHUP ignored (nohup), it finds the terminal
+// gone at its next read and ends with status 1.
 TEST(TerminalPty, AHangUpEndsTheGame) {
-  PtyTerminal term;
-  pid_t game = run_game_process(term, [&] {
-    std::unique_ptr<Console> con = make_terminal_console(term.setup());
-    con->write("第一章节");
-    con->end_line();
-    try {
-      con->wait_key();
-    } catch (const ProgramExit& end) {
-      return end.status == 1 && con->parting_line().empty() ? 0 : 2;
-    }
-    return 3;
-  });
-  ASSERT_TRUE(term.answer_start_up());
-  ASSERT_TRUE(term.shows("第一章节"));
-  term.hang_up();
-  EXPECT_EQ(exit_status(game), 0);
+  struct Row {
+    const char* name;
+    bool hangup_ignored;
+    int status;
+  } rows[] = {
+      {"SIGHUP as the shell leaves it", false, 128 + SIGHUP},
+      {"SIGHUP ignored", true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      signal(SIGHUP, row.hangup_ignored ? SIG_IGN : SIG_DFL);
+      std::unique_ptr<Console> con = make_terminal_console(term.setup());
+      con->write("第一章节");
+      con->end_line();
+      try {
+        con->wait_key();
+      } catch (const ProgramExit& end) {
+        return end.status == 1 && con->parting_line().empty() ? 0 : 2;
+      }
+      return 3;
+    });
+    ASSERT_TRUE(term.answer_start_up());
+    ASSERT_TRUE(term.shows("第一章节"));
+    term.hang_up();
+    EXPECT_EQ(exit_status(game), row.status);
+  }
 }
 
 // The game's last word, written once its screen has gone, stays the last
@@ -1041,6 +1074,76 @@ TEST(TerminalPty, NothingFollowsThePartingLine) {
   ASSERT_TRUE(term.shows("代码:0x01\r\n"));
   EXPECT_EQ(exit_status(game), 1);
   EXPECT_FALSE(term.shows("\x1b", 300)) << term.passed();
+}
+
+// Ctrl+C during a line read, where the terminal turns it into SIGINT for
+// the game in its foreground: the game ends with the status of an
+// interrupt, the terminal as the player had it.
+TEST(TerminalPty, CtrlCDuringALineReadEndsTheGameWithTheTerminalRestored) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->write("请输入读档码");
+    con->end_line();
+    con->read_line();
+    return 0;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows(kCursorShown));
+  // The line read lets the terminal raise the signals.
+  for (int i = 0; i < kPatienceMs && !(term.settings().c_lflag & ISIG); ++i) usleep(1000);
+  ASSERT_TRUE(term.settings().c_lflag & ISIG);
+  term.type("Q0\x03");
+  EXPECT_EQ(exit_status(game), 130);
+  EXPECT_TRUE(term.shows(kMainScreen));
+  EXPECT_TRUE(term.has_player_settings());
+}
+
+// With no descriptor left for the game's own wake-up pipe (the player's
+// limit on open files reached), the game goes on without it: each key
+// typed is a key, none taken away, and a resize draws the screen again
+// with nothing else on it.
+TEST(TerminalPty, WithNoDescriptorLeftEveryKeyStillCounts) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    // Standard input, output and error are the terminal, as for a game
+    // started from a shell.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(term.slave(), fd);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_cur, 256);
+    setrlimit(RLIMIT_NOFILE, &files);
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    int keys = 0;
+    for (char key : std::string("WASD")) {
+      con->write(std::string(1, key));
+      con->flush();
+      con->wait_key();
+      keys += con->key_down(key) ? 1 : 0;
+    }
+    con->write("第一章节");
+    con->flush();
+    con->wait_key();
+    return keys;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.type(kAnswer);
+  for (const char* key : {"w", "a", "s", "d"}) {
+    ASSERT_TRUE(term.shows(std::string(1, static_cast<char>(std::toupper(*key)))));
+    term.type(key);
+  }
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.resize(30, 100);
+  ASSERT_TRUE(term.shows("\x1b[2J"));
+  std::string redrawn = term.passed();
+  EXPECT_TRUE(term.shows("WASD第一章节"));
+  term.type("q");
+  EXPECT_EQ(exit_status(game), 4);
+  redrawn += term.passed() + term.rest();
+  EXPECT_EQ(redrawn.find('\x01'), std::string::npos) << redrawn;
 }
 
 // Keys typed while the game ends go with it: the player's shell does not
@@ -1097,6 +1200,27 @@ TEST(TerminalPty, ATerminationSignalLeavesTheTerminalAsItWas) {
 }
 
 // --- redraws ---------------------------------------------------------------------
+
+// A game just started has not come back from a suspension: its first key
+// waits draw nothing again.
+TEST(TerminalPty, TheFirstKeyWaitsDrawNothingAgain) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->clear(Layout::kText);
+  con->write("第一章节");
+  con->end_line();
+  con->flush();
+  ASSERT_TRUE(term.shows("第一章节"));
+  for (const char* key : {"d", "s"}) {
+    auto wait = beside(term, [&] { con->wait_key(); });
+    term.type(key);
+    EXPECT_TRUE(wait.ends());
+  }
+  con->write("第二");
+  con->flush();
+  ASSERT_TRUE(term.shows("第二"));
+  EXPECT_EQ(term.passed().find("\x1b[2J"), std::string::npos) << term.passed();
+}
 
 TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
   PtyTerminal term;
@@ -1307,6 +1431,10 @@ TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
       con->flush();
       return 0;
     });
+    // The game asks the terminal it runs in, which is this one, not the
+    // terminal the tests were started from.
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    term.type(kAnswer);
     EXPECT_TRUE(term.shows(c.text));
     EXPECT_EQ(exit_status(game), 0);
   }
