@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "console/encoding.h"
 #include "console/posix/terminal_restore_posix.h"
@@ -131,30 +133,38 @@ bool LineReader::wait_for_input() {
   return rc > 0 && fds[0].revents != 0;
 }
 
-// One read of what the player typed; false once the terminal is gone.
-bool LineReader::read_typed() {
+namespace {
+
+// One read of `fd`, again where a signal cut it short; nothing at its end or
+// once it has failed.
+std::optional<std::string> read_some(int fd) {
   char buf[4096];
   ssize_t n;
   do {
-    n = ::read(in_, buf, sizeof buf);
+    n = ::read(fd, buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
-  take_typed(std::string_view(buf, static_cast<std::size_t>(n)));
+  if (n <= 0) return std::nullopt;
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// One read of what the player typed; false once the terminal is gone.
+bool LineReader::read_typed() {
+  std::optional<std::string> bytes = read_some(in_);
+  if (!bytes) return false;
+  take_typed(*bytes);
   return true;
 }
 
 // One read of standard input into the line buffer; false at its end.
 bool LineReader::read_input() {
-  char buf[4096];
-  ssize_t n;
-  do {
-    n = ::read(in_, buf, sizeof buf);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
+  std::optional<std::string> bytes = read_some(in_);
+  if (!bytes) {
     lines_.end();
     return false;
   }
-  lines_.append(std::string_view(buf, static_cast<std::size_t>(n)));
+  lines_.append(*bytes);
   return true;
 }
 
