@@ -57,7 +57,7 @@ class TinyLevel : public MazeLevel {
   std::vector<std::string> log;
   bool enter_result = true;
   std::function<Turn(TinyLevel&, Console&)> before_wait_fn, rules_fn;
-  std::function<bool(TinyLevel&, Console&, int, int)> draw_over_fn, draw_own_fn;
+  std::function<const Glyph*(TinyLevel&, int, int)> draw_over_fn, draw_own_fn;
   std::function<Turn(TinyLevel&, Console&, int)> key_fn;
   std::function<void(TinyLevel&)> start_fn;
 
@@ -86,11 +86,11 @@ class TinyLevel : public MazeLevel {
     log.push_back("header");
     line(con, kBrightMagenta, "提示");
   }
-  bool draw_over(Console& con, int y, int x) override {
-    return draw_over_fn && draw_over_fn(*this, con, y, x);
+  const Glyph* draw_over(int y, int x) override {
+    return draw_over_fn ? draw_over_fn(*this, y, x) : nullptr;
   }
-  bool draw_own(Console& con, int y, int x) override {
-    return draw_own_fn && draw_own_fn(*this, con, y, x);
+  const Glyph* draw_own(int y, int x) override {
+    return draw_own_fn ? draw_own_fn(*this, y, x) : nullptr;
   }
   Turn before_wait(Console& con) override {
     log.push_back("before_wait");
@@ -268,19 +268,12 @@ TEST_F(MazeFrame, StartRunsOnTheFreshMapAndPlayer) {
 TEST_F(MazeFrame, DrawOverComesBeforeThePlayerAndDrawOwnAfterIt) {
   TinyLevel level;
   // Over: the whole first row of the band, the player's cell too.
-  level.draw_over_fn = [](TinyLevel&, Console& con, int y, int x) {
-    if (y != 1 || x == 0 || x == 5) return false;
-    con.set_color(kGrey);
-    con.write("刺");
-    return true;
+  static constexpr Glyph kSpike{kNoCode, "刺", kGrey}, kFog{kNoCode, "??", kGrey};
+  level.draw_over_fn = [](TinyLevel&, int y, int x) {
+    return y != 1 || x == 0 || x == 5 ? nullptr : &kSpike;
   };
   // Own: every cell of row 2; it never hides the player.
-  level.draw_own_fn = [](TinyLevel&, Console& con, int y, int) {
-    if (y != 2) return false;
-    con.set_color(kGrey);
-    con.write("??");
-    return true;
-  };
+  level.draw_own_fn = [](TinyLevel&, int y, int) { return y != 2 ? nullptr : &kFog; };
   con.press({"S"});
   EXPECT_FALSE(play(level));
   std::vector<std::string> shown = con.screens();

@@ -132,12 +132,21 @@ ScreenModel::ScreenModel(WindowSize window) : lines_(1) { resize(window); }
 
 void ScreenModel::clear() {
   for (int i = used_ - 1; i >= 0; --i) {
-    std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
-    if (trimmed(cells.data(), cells.size()).empty()) continue;
-    std::swap(cells, cleared_);
+    const std::vector<Cell>& text = cells(i);
+    if (trimmed(text.data(), text.size()).empty()) continue;
+    cleared_ = text;
     break;
   }
-  for (int i = 0; i < used_; ++i) lines_[static_cast<std::size_t>(i)].clear();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(used_); ++i) {
+    Line& line = lines_[i];
+    line.kept = !line.fresh && line.made == line.text.size();
+    std::swap(line.text, line.kept_text);
+    std::swap(line.runs, line.kept_runs);
+    line.text.clear();
+    line.runs.clear();
+    line.made = 0;
+    line.fresh = true;
+  }
   used_ = 1;
   layout_ = Layout::kText;
   footer_line_ = -1;
@@ -178,35 +187,72 @@ void ScreenModel::set_layout(Layout layout) {
 
 void ScreenModel::write(std::string_view utf8) {
   scrolled_ = 0;
-  // Called for every cell of every frame: the cells go straight in.
-  std::vector<Cell>* cells = &current();
-  const std::uint8_t attr = attr_;
-  const std::uint8_t blank_attr = (attr & 0xf0) == 0 ? kPlainAttr : attr;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      ++i;
-      if (b >= 0x20 && b != 0x7F) {
-        cells->push_back(Cell{b, 1, b == ' ' ? blank_attr : attr});
-      } else if (b == '\n') {
-        end_line();
-        cells = &current();
-      }
-      continue;
-    }
-    std::size_t len;
-    char32_t glyph = decode(utf8, i, len);
-    i += len;
-    // Every glyph past ASCII takes two columns, as in the game's console,
-    // but those of ambiguous width as the terminal draws them.
-    if (ambiguous_width_ == 1 && !in_wide_ranges(glyph) && of_ambiguous_width(glyph)) {
-      cells->push_back(Cell{glyph, 1, attr});
-      continue;
-    }
-    cells->push_back(Cell{glyph, 2, attr});
-    cells->push_back(Cell{0, 0, attr});
-  }
   laid_out_ = false;
+  for (;;) {
+    const std::size_t end = std::min(utf8.find('\n'), utf8.size());
+    if (end > 0) {
+      Line& line = lines_[static_cast<std::size_t>(used_ - 1)];
+      const Run run{static_cast<std::uint32_t>(line.text.size()), attr_, narrow_ambiguous_};
+      if (line.runs.empty() || line.runs.back().attr != run.attr ||
+          line.runs.back().narrow_ambiguous != run.narrow_ambiguous)
+        line.runs.push_back(run);
+      line.text.append(utf8.data(), end);
+    }
+    if (end == utf8.size()) return;
+    end_line();
+    utf8.remove_prefix(end + 1);
+  }
+}
+
+const std::vector<Cell>& ScreenModel::cells(int i) const {
+  Line& line = lines_[static_cast<std::size_t>(i)];
+  if (line.fresh) {
+    line.fresh = false;
+    if (line.kept && line.text == line.kept_text && line.runs == line.kept_runs) {
+      line.made = line.text.size();
+      return line.cells;
+    }
+    line.cells.clear();
+    line.made = 0;
+  }
+  if (line.made < line.text.size()) make_cells(line);
+  return line.cells;
+}
+
+void ScreenModel::make_cells(Line& line) const {
+  std::string_view text = line.text;
+  std::vector<Cell>& cells = line.cells;
+  // The run the first byte still to make falls in.
+  auto run = std::upper_bound(line.runs.begin(), line.runs.end(), line.made,
+                              [](std::size_t at, const Run& r) { return at < r.from; }) -
+             1;
+  for (std::size_t i = line.made; i < text.size(); ++run) {
+    const std::size_t run_end = run + 1 == line.runs.end() ? text.size() : (run + 1)->from;
+    const std::uint8_t attr = run->attr;
+    const std::uint8_t blank_attr = (attr & 0xf0) == 0 ? kPlainAttr : attr;
+    const bool narrow = run->narrow_ambiguous;
+    while (i < run_end) {
+      auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        ++i;
+        // Other control bytes show nothing.
+        if (b >= 0x20 && b != 0x7F) cells.push_back(Cell{b, 1, b == ' ' ? blank_attr : attr});
+        continue;
+      }
+      std::size_t len;
+      char32_t glyph = decode(text.substr(0, run_end), i, len);
+      i += len;
+      // Every glyph past ASCII takes two columns, as in the game's console,
+      // but those of ambiguous width as the terminal draws them.
+      if (narrow && !in_wide_ranges(glyph) && of_ambiguous_width(glyph)) {
+        cells.push_back(Cell{glyph, 1, attr});
+        continue;
+      }
+      cells.push_back(Cell{glyph, 2, attr});
+      cells.push_back(Cell{0, 0, attr});
+    }
+  }
+  line.made = text.size();
 }
 
 void ScreenModel::end_line() {
@@ -245,7 +291,7 @@ void ScreenModel::layout() const {
 
   footer_row_ = -1;
   for (int i = 0; i < used_; ++i) {
-    const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
+    const std::vector<Cell>& cells = this->cells(i);
     if (i == used_ - 1) cursor_row_ = static_cast<int>(rows_.size());
     if (i == footer_line_) footer_row_ = static_cast<int>(rows_.size());
     std::size_t begin = 0;
@@ -275,13 +321,13 @@ void ScreenModel::lay_out_notice() const {
   while (!text.empty() && text.back() == ' ') text.pop_back();
 
   ScreenModel words({1 << 16, 1});
-  words.ambiguous_width_ = ambiguous_width_;
+  words.narrow_ambiguous_ = narrow_ambiguous_;
   words.set_color(kNoticeAttr);
   words.write(text);
   words.end_line();
   words.write(size);
-  const std::vector<Cell>& prose = words.lines_[0];
-  const std::vector<Cell>& digits = words.lines_[1];
+  const std::vector<Cell>& prose = words.cells(0);
+  const std::vector<Cell>& digits = words.cells(1);
 
   std::size_t cols = static_cast<std::size_t>(window_.cols);
   notice_.assign(1, {});
@@ -329,8 +375,7 @@ bool ScreenModel::covered() const {
 
 WindowSize ScreenModel::needed() const {
   std::size_t widest = 0;
-  for (int i = 0; i < used_; ++i)
-    widest = std::max(widest, lines_[static_cast<std::size_t>(i)].size());
+  for (int i = 0; i < used_; ++i) widest = std::max(widest, cells(i).size());
   return {static_cast<int>(widest), content_lines()};
 }
 
@@ -346,8 +391,8 @@ ScreenModel::Position ScreenModel::cursor() const {
 
 std::string ScreenModel::last_text() const {
   for (int i = used_ - 1; i >= 0; --i) {
-    const std::vector<Cell>& cells = lines_[static_cast<std::size_t>(i)];
-    if (std::span<const Cell> text = trimmed(cells.data(), cells.size()); !text.empty())
+    const std::vector<Cell>& line = cells(i);
+    if (std::span<const Cell> text = trimmed(line.data(), line.size()); !text.empty())
       return utf8_of(text);
   }
   return {};

@@ -63,7 +63,7 @@ class ScreenModel {
   // How many columns the terminal gives a character of ambiguous width
   // ("·", "×", "“", "—"): 1 or 2 (the default, as in the game's console),
   // for the text written from now on.
-  void set_ambiguous_width(int cols) { ambiguous_width_ = cols == 1 ? 1 : 2; }
+  void set_ambiguous_width(int cols) { narrow_ambiguous_ = cols == 1; }
 
   // The lines written from now on, up to the next clear, are the screen's
   // footer (the keys it takes): running text scrolled back keeps them in the
@@ -123,8 +123,33 @@ class ScreenModel {
   std::string cleared_text() const;
 
  private:
-  std::vector<Cell>& current() { return lines_[static_cast<std::size_t>(used_ - 1)]; }
-  const std::vector<Cell>& current() const { return lines_[static_cast<std::size_t>(used_ - 1)]; }
+  // Where a colour (and a width of ambiguous glyphs) starts in a line's text.
+  struct Run {
+    std::uint32_t from;
+    std::uint8_t attr;
+    bool narrow_ambiguous;
+    bool operator==(const Run&) const = default;
+  };
+  // A line as written, and its cells. The game writes every line again each
+  // frame, and most come out as they were: a line's cells are made when they
+  // are first asked for, and a line written as it was before the clear
+  // keeps the cells it had.
+  struct Line {
+    std::string text;       // what was written since the clear, '\n' aside
+    std::vector<Run> runs;  // in the order of `text`; the first at 0
+    std::vector<Cell> cells;
+    std::size_t made = 0;  // the bytes of `text` the cells are made of
+    bool fresh = true;     // no cell made since the clear
+    // The text and runs before the clear, where `cells` were made of all
+    // of it.
+    bool kept = false;
+    std::string kept_text;
+    std::vector<Run> kept_runs;
+  };
+  // The cells of line `i`, made as far as its text goes.
+  const std::vector<Cell>& cells(int i) const;
+  const std::vector<Cell>& current() const { return cells(used_ - 1); }
+  void make_cells(Line& line) const;
   // The lines that hold text: all but an empty last one, where the cursor
   // only waits.
   int content_lines() const;
@@ -136,11 +161,10 @@ class ScreenModel {
   WindowSize window_;
   Layout layout_ = Layout::kText;
   std::uint8_t attr_ = 7;
-  std::uint8_t ambiguous_width_ = 2;
-  // The lines written since the last clear, one cell a column. Lines past
-  // `used_` are kept for their storage: drawing the same screen again
-  // allocates nothing.
-  std::vector<std::vector<Cell>> lines_;
+  bool narrow_ambiguous_ = false;
+  // The lines written since the last clear. Lines past `used_` are kept for
+  // their storage: drawing the same screen again allocates nothing.
+  mutable std::vector<Line> lines_;
   int used_ = 1;
   int footer_line_ = -1;  // the footer's first line; -1: none
   int scrolled_ = 0;      // rows scrolled back from the end

@@ -42,7 +42,7 @@ constexpr Glyph kLegend[] = {
     {kNiuge, "钮", kGreen},
 };
 
-constexpr std::string_view kSpikeGlyph = "刺";
+constexpr Glyph kSpikeGlyph{kNoCode, "刺", kGrey};
 
 constexpr MazeData kMaze{
     .number = 4,
@@ -109,12 +109,7 @@ class Level4 : public MazeLevel {
   }
 
   // A spike row covers everything in it, the player included.
-  bool draw_over(Console& con, int y, int) override {
-    if (!spiked(y)) return false;
-    con.set_color(kGrey);
-    con.write(kSpikeGlyph);
-    return true;
-  }
+  const Glyph* draw_over(int y, int) override { return spiked(y) ? &kSpikeGlyph : nullptr; }
 
   // The spikes catch the player before he can move again; in hard the
   // spikes in the television's column let him through.

@@ -50,7 +50,7 @@ constexpr Glyph kLegend[] = {
 constexpr int kBlocking[] = {kWall};
 
 // Whatever a cell outside the light around the player holds.
-constexpr Glyph kFog{-1, "??", kGrey};
+constexpr Glyph kFog{kNoCode, "??", kGrey};
 
 constexpr MazeData kMaze{
     .number = 5,
@@ -138,10 +138,9 @@ class Level5 : public MazeLevel {
     }
   }
 
-  bool draw_own(Console& con, int y, int x) override {
-    if (std::abs(y - row_) <= radius_ && std::abs(x - col_) <= radius_) return false;
-    draw_glyph(con, kFog);
-    return true;
+  const Glyph* draw_own(int y, int x) override {
+    if (std::abs(y - row_) <= radius_ && std::abs(x - col_) <= radius_) return nullptr;
+    return &kFog;
   }
 
   // The moves, then the blast of last turn's shot or a new shot. A fire

@@ -49,6 +49,7 @@ constexpr Glyph kLegend[] = {
     {kFalseWall, "墙", kBrightGreen},
 };
 constexpr Glyph kSpikeGlyph{kSpike, "刺", kGrey};
+constexpr Glyph kMonsterGlyph{kNoCode, "怪", kBrightRed};
 constexpr int kBlocking[] = {kWall};
 
 constexpr MazeData kMaze{
@@ -106,17 +107,10 @@ class Level6 : public MazeLevel {
 
  private:
   // The monster is drawn over a spike, and both over the player.
-  bool draw_over(Console& con, int y, int x) override {
-    if (c[1] > kEasy && y == monster_row_ && x == monster_col_) {
-      con.set_color(kBrightRed);
-      con.write("怪");
-      return true;
-    }
-    if (cell(y, x) == kSpike) {
-      draw_glyph(con, kSpikeGlyph);
-      return true;
-    }
-    return false;
+  const Glyph* draw_over(int y, int x) override {
+    if (c[1] > kEasy && y == monster_row_ && x == monster_col_) return &kMonsterGlyph;
+    if (cell(y, x) == kSpike) return &kSpikeGlyph;
+    return nullptr;
   }
 
   // A spike under the player sends it back to the start. That turn ends at
@@ -237,17 +231,13 @@ class Level6 : public MazeLevel {
   // The lift's frames show only the player and codes 0 to 4: no monster, and
   // spikes and false walls are floor.
   void draw_lift(Console& con) {
+    GlyphRows rows(con);
     for (int y = 0; y < kMaze.rows; ++y) {
       for (int x = 0; x < kMaze.cols; ++x) {
-        if (at(y, x)) {
-          colorclear(con);
-          con.write(kPlayerGlyph);
-        } else {
-          int code = cell(y, x);
-          draw_glyph(con, code <= kLooseWall ? glyph_of(code) : kFloorGlyph);
-        }
+        int code = cell(y, x);
+        rows.put(at(y, x) ? kPlayerGlyph : code <= kLooseWall ? glyph_of(code) : kFloorGlyph);
       }
-      con.end_line();
+      rows.end_line();
     }
   }
 

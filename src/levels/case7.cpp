@@ -67,6 +67,9 @@ constexpr Glyph kLegend[] = {
     {kSpike, "刺", kGrey},
 };
 constexpr int kBlocking[] = {kWall, kLiftWall, kLiftDoor};
+constexpr Glyph kFogGlyph{kNoCode, "??", kGrey};
+constexpr Glyph kBossGlyph{kNoCode, "怪", kRed};
+constexpr Glyph kMonsterGlyph{kNoCode, "怪", kPlain};
 
 constexpr MazeData kMaze{
     .number = 7,
@@ -155,25 +158,18 @@ class Level7 : public MazeLevel {
     }
   }
 
-  bool draw_own(Console& con, int y, int x) override {
-    if (y < row_ - radius_ || y > row_ + radius_ || x < col_ - radius_ || x > col_ + radius_) {
-      con.set_color(kGrey);
-      con.write("??");
-    } else if (y == boss_row_ && x == boss_col_) {
-      con.set_color(kRed);
-      con.write("怪");
-    } else if (y == monster_row_ && x == monster_col_) {
-      colorclear(con);
-      con.write("怪");
-    } else if (x <= front_) {
+  const Glyph* draw_own(int y, int x) override {
+    if (y < row_ - radius_ || y > row_ + radius_ || x < col_ - radius_ || x > col_ + radius_)
+      return &kFogGlyph;
+    if (y == boss_row_ && x == boss_col_) return &kBossGlyph;
+    if (y == monster_row_ && x == monster_col_) return &kMonsterGlyph;
+    if (x <= front_) {
       // The front turns what it has swept into spikes as it is drawn, walls
       // included; a cell outside the window stays as it is until it is drawn.
       cell(y, x) = kSpike;
-      draw_glyph(con, glyph_of(kSpike));
-    } else {
-      return false;
+      return &glyph_of(kSpike);
     }
-    return true;
+    return nullptr;
   }
 
   Turn before_wait(Console& con) override {

@@ -53,18 +53,40 @@ Turn MazeLevel::turn(Console& con) {
 }
 
 void MazeLevel::draw(Console& con) {
+  GlyphRows rows(con);
   for (int y = 0; y < data_.rows; ++y) {
     for (int x = 0; x < data_.cols; ++x) {
-      if (draw_over(con, y, x)) continue;
-      if (at(y, x)) {
-        colorclear(con);
-        con.write(kPlayerGlyph);
-      } else if (!draw_own(con, y, x)) {
-        draw_glyph(con, glyph_of(cell(y, x)));
-      }
+      const Glyph* glyph = draw_over(y, x);
+      if (!glyph && at(y, x)) glyph = &kPlayerGlyph;
+      if (!glyph) glyph = draw_own(y, x);
+      rows.put(glyph ? *glyph : glyph_of(grid_[static_cast<std::size_t>(y * data_.cols + x)]));
     }
-    con.end_line();
+    rows.end_line();
   }
+}
+
+void GlyphRows::start_run(const Glyph& glyph) {
+  flush();
+  if (glyph.color != kKeepColor && glyph.color != color_) {
+    con_.set_color(glyph.color);
+    color_ = glyph.color;
+  }
+  if (glyph.text.size() > run_.size()) {
+    con_.write(glyph.text);
+    return;
+  }
+  append(glyph.text);
+}
+
+void GlyphRows::end_line() {
+  flush();
+  con_.end_line();
+}
+
+void GlyphRows::flush() {
+  if (size_ == 0) return;
+  con_.write(std::string_view(run_.data(), size_));
+  size_ = 0;
 }
 
 Turn MazeLevel::moves(Console& con) {
@@ -123,11 +145,6 @@ int& MazeLevel::cell(int y, int x) {
 int& MazeLevel::cell_at(int index) { return grid_.at(static_cast<std::size_t>(index)); }
 
 bool MazeLevel::in_progress() const { return cs[1] == data_.number - 1; }
-
-void MazeLevel::draw_glyph(Console& con, const Glyph& glyph) {
-  if (glyph.color != kKeepColor) con.set_color(glyph.color);
-  con.write(glyph.text);
-}
 
 const Glyph& MazeLevel::glyph_of(int code) const {
   for (const Glyph& glyph : data_.legend) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,49 @@ inline constexpr Glyph kFloorGlyph{0, "  ", kKeepColor};
 inline constexpr Glyph kWallGlyph{1, "墙", kBrightGreen};
 inline constexpr Glyph kDoorGlyph{2, "门", kBrightBlue};
 
-// The player's glyph, drawn in plain colour over whatever the cell holds.
-inline constexpr std::string_view kPlayerGlyph = "我";
+// The code of a glyph that stands for no cell code (fog, a monster, the
+// player): no legend holds it.
+inline constexpr int kNoCode = std::numeric_limits<int>::min();
+
+// The player, drawn in plain colour over whatever the cell holds.
+inline constexpr Glyph kPlayerGlyph{kNoCode, "我", kPlain};
+
+// Writes glyphs row by row, one write a run of cells in one colour: a map
+// is drawn every turn, and a write a cell would cost more than the rest of
+// the turn. A glyph that keeps the colour joins the run it falls in, as it
+// would take the colour in force.
+class GlyphRows {
+ public:
+  explicit GlyphRows(Console& con) : con_(con) {}
+  ~GlyphRows() { flush(); }
+  GlyphRows(const GlyphRows&) = delete;
+  GlyphRows& operator=(const GlyphRows&) = delete;
+
+  void put(const Glyph& glyph) {
+    if ((glyph.color == kKeepColor || glyph.color == color_) &&
+        glyph.text.size() <= run_.size() - size_) {
+      append(glyph.text);
+    } else {
+      start_run(glyph);
+    }
+  }
+  // The row is written out and the line ended.
+  void end_line();
+
+ private:
+  // The glyph in a colour of its own, or where the run is full.
+  void start_run(const Glyph& glyph);
+  // A glyph's text is a few bytes: a loop costs less than a call.
+  void append(std::string_view text) {
+    for (char ch : text) run_[size_++] = ch;
+  }
+  void flush();
+
+  Console& con_;
+  int color_ = kKeepColor;  // the colour in force, as far as it is known
+  std::array<char, 240> run_;
+  std::size_t size_ = 0;
+};
 
 // The intro story of a level and what follows it before the key wait.
 struct Intro {
@@ -107,12 +149,12 @@ class MazeLevel {
   // blast cells, level 7's gun emptied by the yellow bullet.
   virtual void header(Console&) {}
   // Drawing rules that come before the player's glyph (hazards drawn over
-  // the player); true when the cell has been drawn.
-  virtual bool draw_over(Console&, int /*y*/, int /*x*/) { return false; }
+  // the player): the glyph of the cell, or null where the rule leaves it.
+  virtual const Glyph* draw_over(int /*y*/, int /*x*/) { return nullptr; }
   // Drawing rules between the player and the legend (fog, monsters); it may
   // change the cell it draws (level 7's spike front turns each cell it has
   // swept into a spike as it draws it).
-  virtual bool draw_own(Console&, int /*y*/, int /*x*/) { return false; }
+  virtual const Glyph* draw_own(int /*y*/, int /*x*/) { return nullptr; }
   // Between the drawing pass and the key wait.
   virtual Turn before_wait(Console&) { return Turn::kGoOn; }
   // The movement polls: each key of the poll order that is down is handed
@@ -141,8 +183,6 @@ class MazeLevel {
   bool step(int key);
   // Whether this is the level in progress (not one already passed).
   bool in_progress() const;
-  // Sets the glyph's colour (if it has one) and writes it.
-  static void draw_glyph(Console& con, const Glyph& glyph);
   const Glyph& glyph_of(int code) const;
 
   // A story in the middle of the level; the level goes on afterwards.
