@@ -10,6 +10,16 @@
 
 namespace vqz {
 
+MazeLevel::MazeLevel(const MazeData& data) : data_(data) {
+  glyphs_.fill(&kFloorGlyph);
+  // Where a code is listed twice, its first glyph is the one drawn.
+  for (auto glyph = data_.legend.rbegin(); glyph != data_.legend.rend(); ++glyph) {
+    const int at = glyph->code - kFirstCode;
+    if (at >= 0 && at < static_cast<int>(glyphs_.size()))
+      glyphs_[static_cast<std::size_t>(at)] = &*glyph;
+  }
+}
+
 void MazeLevel::play(Console& con, World& world) {
   world_ = &world;
   cls(con, Layout::kText);
@@ -147,6 +157,8 @@ int& MazeLevel::cell_at(int index) { return grid_.at(static_cast<std::size_t>(in
 bool MazeLevel::in_progress() const { return cs[1] == data_.number - 1; }
 
 const Glyph& MazeLevel::glyph_of(int code) const {
+  const int at = code - kFirstCode;
+  if (at >= 0 && at < static_cast<int>(glyphs_.size())) return *glyphs_[static_cast<std::size_t>(at)];
   for (const Glyph& glyph : data_.legend) {
     if (glyph.code == code) return glyph;
   }

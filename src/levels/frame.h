@@ -77,7 +77,11 @@ class GlyphRows {
   void start_run(const Glyph& glyph);
   // A glyph's text is a few bytes: a loop costs less than a call.
   void append(std::string_view text) {
-    for (char ch : text) run_[size_++] = ch;
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    char* out = run_.data() + size_;
+    size_ += n;
+    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
   }
   void flush();
 
@@ -122,7 +126,7 @@ enum class Turn {
 
 class MazeLevel {
  public:
-  explicit MazeLevel(const MazeData& data) : data_(data) {}
+  explicit MazeLevel(const MazeData& data);
   virtual ~MazeLevel() = default;
   MazeLevel(const MazeLevel&) = delete;
   MazeLevel& operator=(const MazeLevel&) = delete;
@@ -211,6 +215,10 @@ class MazeLevel {
 
  private:
   World* world_ = nullptr;  // the play's, for the first win's save
+  // The legend's glyph of each code from kFirstCode on, asked for every
+  // cell of every turn: no search.
+  static constexpr int kFirstCode = -1;
+  std::array<const Glyph*, 32> glyphs_;
   Turn turn(Console& con);
   void draw(Console& con);
 };
