@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -109,6 +110,81 @@ TEST(ScreenModel, ClearEmptiesTheWindowAndKeepsTheColour) {
   EXPECT_EQ(m.cursor().col, 0);
   m.write("门");
   EXPECT_EQ(m.row(0)[0].attr, kBrightGreen);
+}
+
+// Each glyph of a row with its colour, "墙10门12".
+std::string colored(std::span<const Cell> row) {
+  std::string s;
+  for (const Cell& cell : row) {
+    if (cell.width == 0) continue;
+    append_utf8(s, cell.glyph);
+    s += std::to_string(cell.attr);
+  }
+  return s;
+}
+
+TEST(ScreenModel, EveryFrameShowsWhatItWroteWhateverTheFrameBeforeWas) {
+  // The game clears and writes every line again each frame, mostly as it
+  // was: what the frame before showed must never stand in for what this one
+  // wrote.
+  struct Case {
+    const char* what;
+    std::function<void(ScreenModel&)> before, now;
+    const char* row0;
+  };
+  const Case cases[] = {
+      {"the same text in another colour",
+       [](ScreenModel& m) { m.set_color(kBrightGreen), m.write("墙墙"); },
+       [](ScreenModel& m) { m.set_color(kBrightRed), m.write("墙墙"); }, "墙12墙12"},
+      {"the same text split into other colours",
+       [](ScreenModel& m) { m.set_color(kPlain), m.write("a"), m.set_color(kGreen), m.write("b"); },
+       [](ScreenModel& m) { m.set_color(kPlain), m.write("ab"); }, "a7b7"},
+      {"the same glyph of ambiguous width, the terminal's width changed",
+       [](ScreenModel& m) { m.set_ambiguous_width(1), m.write("·a"); },
+       [](ScreenModel& m) { m.set_ambiguous_width(2), m.write("·a"); }, "·7a7"},
+      {"a line cut short", [](ScreenModel& m) { m.write("墙墙墙"); },
+       [](ScreenModel& m) { m.write("墙墙"); }, "墙7墙7"},
+      {"a line made longer", [](ScreenModel& m) { m.write("墙"); },
+       [](ScreenModel& m) { m.write("墙"), m.write("门"); }, "墙7门7"},
+      {"a line as a frame never shown wrote it",
+       [](ScreenModel& m) { m.write("门\nz"); },
+       [](ScreenModel& m) {
+         m.write("墙\nz");
+         m.clear();
+         m.write("墙\nz");
+       },
+       "墙7"},
+      {"a line shown halfway, then written on in a colour of its own",
+       [](ScreenModel& m) { m.write("墙"); },
+       [](ScreenModel& m) {
+         m.set_color(kGreen), m.write("墙");
+         m.row(0);
+         m.set_color(kBrightRed), m.write("门a");
+         m.row(0);
+         m.write("b");
+       },
+       "墙2门12a12b12"},
+      {"a line as a frame wrote it that showed only its start",
+       [](ScreenModel& m) { m.write("墙"); },
+       [](ScreenModel& m) {
+         m.write("墙");
+         m.row(0);
+         m.write("门\nz");
+         m.clear();
+         m.write("墙门\nz");
+       },
+       "墙7门7"},
+      {"a line ended inside a write", [](ScreenModel& m) { m.write("ab"); },
+       [](ScreenModel& m) { m.write("a\nb"); }, "a7"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel m({20, 3});
+    c.before(m);
+    m.row(0);
+    m.clear();
+    c.now(m);
+    EXPECT_EQ(colored(m.row(0)), c.row0) << c.what;
+  }
 }
 
 TEST(ScreenModel, BlanksWithoutFillAreOneBlank) {
