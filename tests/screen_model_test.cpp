@@ -146,8 +146,7 @@ TEST(ScreenModel, EveryFrameShowsWhatItWroteWhateverTheFrameBeforeWas) {
        [](ScreenModel& m) { m.write("墙墙"); }, "墙7墙7"},
       {"a line made longer", [](ScreenModel& m) { m.write("墙"); },
        [](ScreenModel& m) { m.write("墙"), m.write("门"); }, "墙7门7"},
-      {"a line as a frame never shown wrote it",
-       [](ScreenModel& m) { m.write("门\nz"); },
+      {"a line as a frame never shown wrote it", [](ScreenModel& m) { m.write("门\nz"); },
        [](ScreenModel& m) {
          m.write("墙\nz");
          m.clear();

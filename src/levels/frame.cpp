@@ -158,7 +158,8 @@ bool MazeLevel::in_progress() const { return cs[1] == data_.number - 1; }
 
 const Glyph& MazeLevel::glyph_of(int code) const {
   const int at = code - kFirstCode;
-  if (at >= 0 && at < static_cast<int>(glyphs_.size())) return *glyphs_[static_cast<std::size_t>(at)];
+  if (at >= 0 && at < static_cast<int>(glyphs_.size()))
+    return *glyphs_[static_cast<std::size_t>(at)];
   for (const Glyph& glyph : data_.legend) {
     if (glyph.code == code) return glyph;
   }

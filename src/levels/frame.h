@@ -75,13 +75,20 @@ class GlyphRows {
  private:
   // The glyph in a colour of its own, or where the run is full.
   void start_run(const Glyph& glyph);
-  // A glyph's text is a few bytes: a loop costs less than a call.
+  // A glyph's text is a few bytes, most often a Chinese glyph's three or a
+  // floor's two: copied as such, without a loop or a call.
   void append(std::string_view text) {
     const char* from = text.data();
     const std::size_t n = text.size();
     char* out = run_.data() + size_;
     size_ += n;
-    for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+    if (n == 3) {
+      out[0] = from[0], out[1] = from[1], out[2] = from[2];
+    } else if (n == 2) {
+      out[0] = from[0], out[1] = from[1];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+    }
   }
   void flush();
 
