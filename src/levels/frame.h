@@ -51,8 +51,8 @@ inline constexpr int kNoCode = std::numeric_limits<int>::min();
 inline constexpr Glyph kPlayerGlyph{kNoCode, "我", kPlain};
 
 // Writes glyphs row by row, one write a run of cells in one colour: a map
-// is drawn every turn, and a write a cell would cost more than the rest of
-// the turn. A glyph that keeps the colour joins the run it falls in, as it
+// is drawn every turn, and a write a cell was near half of what a turn
+// cost. A glyph that keeps the colour joins the run it falls in, as it
 // would take the colour in force.
 class GlyphRows {
  public:
