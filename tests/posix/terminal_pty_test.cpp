@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1054,6 +1055,38 @@ TEST(TerminalPty, AHangUpEndsTheGame) {
     ASSERT_TRUE(term.shows("第一章节"));
     term.hang_up();
     EXPECT_EQ(exit_status(game), row.status);
+  }
+}
+
+// The window closes while a line is typed, with SIGHUP not ending the game
+// (nohup): what was typed is the last line, the terminal gives no more (no
+// read spins on it), and the next key wait ends the game with status 1.
+TEST(TerminalPty, AHangUpDuringALineReadEndsItWithWhatWasTyped) {
+  struct Row {
+    const char* typed;
+    std::optional<std::string> line;
+  } rows[] = {
+      {"Q00", "Q00"},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    PtyTerminal term;
+    std::unique_ptr<Console> con = term.start(term.setup());
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    term.type(row.typed);
+    ASSERT_TRUE(term.shows(row.typed));
+    term.hang_up();
+    EXPECT_EQ(line.get(), row.line);
+    EXPECT_EQ(con->read_line(), std::nullopt);
+    int status = -1;
+    try {
+      con->wait_key();
+    } catch (const ProgramExit& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 1);
   }
 }
 
