@@ -1439,16 +1439,20 @@ TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
   const std::string locales =
       std::filesystem::temp_directory_path() / ("vqz-locales-" + std::to_string(getpid()));
   std::filesystem::create_directories(locales);
-  if (std::system(
-          ("localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK >/dev/null 2>&1").c_str()) != 0) {
-    std::filesystem::remove_all(locales);
-    GTEST_SKIP() << "no GBK locale can be made here";
+  for (const char* codeset : {"GBK", "GB2312"}) {
+    std::string made = "localedef -i zh_CN -f " + std::string(codeset) + " " + locales + "/zh_CN." +
+                       codeset + " >/dev/null 2>&1";
+    if (std::system(made.c_str()) != 0) {
+      std::filesystem::remove_all(locales);
+      GTEST_SKIP() << "no " << codeset << " locale can be made here";
+    }
   }
   struct Case {
     const char* locale;
     const char* text;  // 第一章节 as the terminal receives it
   } cases[] = {
       {"zh_CN.GBK", "\xb5\xda\xd2\xbb\xd5\xc2\xbd\xda"},
+      {"zh_CN.GB2312", "\xb5\xda\xd2\xbb\xd5\xc2\xbd\xda"},  // GBK's older part
       {"C.UTF-8", "第一章节"},
   };
   for (const Case& c : cases) {
@@ -1472,6 +1476,185 @@ TEST(TerminalPty, AGbkLocaleGetsTheTextInGbk) {
     EXPECT_EQ(exit_status(game), 0);
   }
   std::filesystem::remove_all(locales);
+}
+
+// The keys the player asks for with VQZ_KEYS: the kitty protocol without
+// asking the terminal, the legacy keys whatever it answers, and where unset
+// (or set to anything else) what the terminal answers decides. Here it
+// answers that it speaks the kitty protocol.
+TEST(TerminalPty, VqzKeysChoosesTheKeys) {
+  struct Row {
+    const char* keys;  // VQZ_KEYS; nullptr: unset
+    bool asked;        // the terminal is asked for its keyboard flags
+    bool pushed;       // the kitty flags are pushed
+  } rows[] = {
+      {"kitty", false, true},
+      {"legacy", false, false},
+      {nullptr, true, true},
+      {"Legacy", true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys ? row.keys : "unset");
+    PtyTerminal term;
+    pid_t game = run_game_process(term, [&] {
+      ::dup2(term.slave(), STDOUT_FILENO);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      if (row.keys) {
+        setenv("VQZ_KEYS", row.keys, 1);
+      } else {
+        unsetenv("VQZ_KEYS");
+      }
+      std::unique_ptr<Console> con = make_terminal_console();
+      con->write("第一章节");
+      con->flush();
+      return 0;
+    });
+    ASSERT_TRUE(term.shows("\x1b[c"));
+    EXPECT_EQ(term.passed().find("\x1b[?u") != std::string::npos, row.asked) << term.passed();
+    term.type(std::string("\x1b[?0u") + kAnswer);
+    ASSERT_TRUE(term.shows("第一章节"));
+    EXPECT_EQ(term.passed().find("\x1b[>11u") != std::string::npos, row.pushed) << term.passed();
+    if (row.pushed && term.shows("\x1b[<u\x1b[c")) term.type(kAnswer);
+    EXPECT_EQ(exit_status(game), 0);
+  }
+}
+
+// Where the game cannot be played it says why, in one line on standard
+// error, and ends with status 1: its output is not a terminal (a file), the
+// terminal cannot show its screen (TERM=dumb), or there is no terminal to
+// read keys from (standard input a file, no controlling terminal) when the
+// first key is waited for.
+TEST(TerminalPty, WhereTheGameCannotBePlayedItSaysWhyAndEnds) {
+  struct Row {
+    const char* name;
+    bool output_to_file;
+    const char* term;
+    const char* said;
+  } rows[] = {
+      {"output to a file", true, "xterm-256color",
+       "vqz: standard output is not a terminal; start the game in a terminal\n"},
+      {"TERM=dumb", false, "dumb",
+       "vqz: this terminal (TERM=dumb) cannot show the game's screen; start the game in a "
+       "terminal that can\n"},
+      {"no terminal for keys", false, "xterm-256color",
+       "vqz: no terminal to read keys from (standard input is not a terminal and /dev/tty "
+       "cannot be opened); start the game in a terminal\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyTerminal term;
+    int err[2], file[2];
+    ASSERT_EQ(pipe(err), 0);
+    ASSERT_EQ(pipe(file), 0);
+    pid_t game = fork();
+    if (game == 0) {
+      // A session of its own without a controlling terminal: /dev/tty is
+      // none.
+      setsid();
+      int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(row.output_to_file ? file[1] : term.slave(), STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      setenv("TERM", row.term, 1);
+      int status = 0;
+      try {
+        std::unique_ptr<Console> con = make_terminal_console();
+        con->wait_key();
+      } catch (const ProgramExit& end) {
+        status = end.status;
+      }
+      _exit(status);
+    }
+    ::close(err[1]);
+    ::close(file[1]);
+    EXPECT_EQ(exit_status(game), 1);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
+      said.append(buf, static_cast<std::size_t>(n));
+    EXPECT_EQ(said, row.said);
+    ::close(err[0]);
+    ::close(file[0]);
+  }
+}
+
+// Started with standard input closed, the game's terminal (/dev/tty) opens
+// as descriptor 0: the game plays on it, keys and lines alike.
+TEST(TerminalPty, WithStandardInputClosedTheTerminalStillPlays) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    ::close(STDIN_FILENO);
+    ::dup2(term.slave(), STDOUT_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    std::unique_ptr<Console> con = make_terminal_console();
+    con->write("第一章节");
+    con->flush();
+    con->wait_key();
+    if (!con->key_down('Q')) return 2;
+    return con->read_line() == "Q000" ? 0 : 3;
+  });
+  ASSERT_TRUE(term.answer_start_up());
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.type("q");
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_EQ(exit_status(game), 0);
+}
+
+// A terminal that gives no size (a serial line, an emulator that never set
+// it) is taken as 80 columns by 24 rows: a screen of that size shows whole,
+// not the notice that the window is too small, and the message box stands
+// in its middle.
+TEST(TerminalPty, AWindowOfNoSizeIsTakenAs80By24) {
+  struct Row {
+    int rows, cols;
+  } rows[] = {{0, 0}, {0, 80}, {24, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.rows) + "x" + std::to_string(row.cols));
+    PtyTerminal term(row.rows, row.cols);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    con->clear(Layout::kFixed);
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "中";
+    con->write(wide);
+    con->end_line();
+    for (int i = 2; i <= 24; ++i) {
+      con->write("第" + std::to_string(i) + "行");
+      con->end_line();
+    }
+    con->flush();
+    ASSERT_TRUE(term.shows("第24行"));
+    EXPECT_EQ(term.passed().find("窗口太小"), std::string::npos);
+    auto boxed = beside(term, [&] { con->window().message_box("提示", "ab"); });
+    EXPECT_TRUE(term.shows("\x1b[9;34H"));
+    term.type("q");
+    EXPECT_TRUE(boxed.ends());
+  }
+}
+
+// A key wait and the keys dropped at a countdown take what was typed: none
+// of it starts the next line.
+TEST(TerminalPty, KeysOfAWaitOrDroppedStartNoLine) {
+  struct Row {
+    const char* name;
+    void (*take)(Console&);
+  } rows[] = {
+      {"a key wait", [](Console& con) { con.wait_key(); }},
+      {"dropped keys", [](Console& con) { con.drop_pending_keys(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyTerminal term;
+    std::unique_ptr<Console> con = term.start(term.setup());
+    term.type("d");
+    ASSERT_TRUE(term.unread_input_becomes(1));
+    row.take(*con);
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    term.type("Q000\r");
+    EXPECT_EQ(line.get(), "Q000");
+  }
 }
 
 // --- the last word -----------------------------------------------------------------
