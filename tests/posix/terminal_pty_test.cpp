@@ -1580,7 +1580,7 @@ TEST(TerminalPty, WhereTheGameCannotBePlayedItSaysWhyAndEnds) {
 }
 
 // Started with standard input closed, the game's terminal (/dev/tty) opens
-// as descriptor 0: the game plays on it, keys and lines alike.
+// as descriptor 0: the game plays on it, keys, dropped keys and lines alike.
 TEST(TerminalPty, WithStandardInputClosedTheTerminalStillPlays) {
   PtyTerminal term;
   pid_t game = run_game_process(term, [&] {
@@ -1592,14 +1592,64 @@ TEST(TerminalPty, WithStandardInputClosedTheTerminalStillPlays) {
     con->flush();
     con->wait_key();
     if (!con->key_down('Q')) return 2;
-    return con->read_line() == "Q000" ? 0 : 3;
+    // A countdown: the key typed meanwhile (once it has reached the
+    // terminal) is dropped.
+    con->write("倒计时");
+    con->flush();
+    int unread = 0;
+    for (int i = 0; i < kPatienceMs && unread == 0; ++i) {
+      usleep(1000);
+      ioctl(STDIN_FILENO, FIONREAD, &unread);
+    }
+    con->drop_pending_keys();
+    con->write("第二");
+    con->flush();
+    con->wait_key();
+    if (con->key_down('D') || !con->key_down('S')) return 3;
+    return con->read_line() == "Q000" ? 0 : 4;
   });
   ASSERT_TRUE(term.answer_start_up());
   ASSERT_TRUE(term.shows("第一章节"));
   term.type("q");
+  ASSERT_TRUE(term.shows("倒计时"));
+  term.type("d");
+  ASSERT_TRUE(term.shows("第二"));
+  term.type("s");
   ASSERT_TRUE(term.shows(kCursorShown));
   term.type("Q000\r");
   EXPECT_EQ(exit_status(game), 0);
+}
+
+// Standard input a terminal the game cannot take as its own (not its
+// controlling terminal: /dev/tty opens none): a line is read in the
+// terminal's own line mode, echoed by the terminal alone, and Ctrl+D there
+// ends that read only: the player is still at the terminal.
+TEST(TerminalPty, LinesFromATerminalWithoutASession) {
+  PtyTerminal term;
+  pid_t game = fork();
+  if (game == 0) {
+    setsid();
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) ::dup2(term.slave(), fd);
+    setenv("TERM", "xterm-256color", 1);
+    int status = 0;
+    try {
+      std::unique_ptr<Console> con = make_terminal_console();
+      if (con->read_line() != "Q000") status = 2;
+      if (con->read_line() != std::nullopt) status = 3;
+      if (con->read_line() != "Q7a0") status = 4;
+      con->write("完");
+      con->flush();
+    } catch (const ProgramExit& end) {
+      status = 10 + end.status;
+    }
+    _exit(status);
+  }
+  ASSERT_TRUE(term.line_mode_is(true));
+  term.type("Q000\r\x04Q7a0\r");
+  EXPECT_EQ(exit_status(game), 0);
+  ASSERT_TRUE(term.shows("完"));
+  const std::string seen = term.passed();
+  EXPECT_EQ(seen.find("Q000"), seen.rfind("Q000")) << seen;
 }
 
 // A terminal that gives no size (a serial line, an emulator that never set
@@ -1631,6 +1681,58 @@ TEST(TerminalPty, AWindowOfNoSizeIsTakenAs80By24) {
     term.type("q");
     EXPECT_TRUE(boxed.ends());
   }
+}
+
+// Ctrl+C typed before a line read, not yet read as a key (a story's last
+// line): the game ends as it does at Ctrl+C anywhere, before the read.
+TEST(TerminalPty, CtrlCTypedBeforeALineReadEndsTheGame) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  term.type("Q\x03");
+  ASSERT_TRUE(term.unread_input_becomes(2));
+  auto line = beside(term, [&] {
+    try {
+      con->read_line();
+    } catch (const ProgramExit& end) {
+      return end.status;
+    }
+    return 0;
+  });
+  EXPECT_EQ(line.get(), 130);
+}
+
+// Once a line has been read, the game is back at its keys: a resize during
+// the next key wait draws the screen again, the key ends the wait, and keys
+// typed while a story plays out start the next line.
+TEST(TerminalPty, AfterALineReadTheGameIsBackAtItsKeys) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  con->clear(Layout::kText);
+  con->write("请输入读档码");
+  con->end_line();
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_EQ(line.get(), "Q000");
+  con->write("第一章节");
+  con->end_line();
+  auto wait = beside(term, [&] {
+    con->wait_key();
+    return con->key_down('D');
+  });
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.resize(30, 100);
+  EXPECT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("请输入读档码\r\nQ000\r\n第一章节"));
+  term.type("d");
+  EXPECT_TRUE(wait.get());
+  term.type("73");
+  ASSERT_TRUE(term.unread_input_becomes(2));
+  ASSERT_TRUE(term.unread_input_becomes(0, [&] { con->key_down(vk::kCtrl); }));
+  auto next = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("1\r");
+  EXPECT_EQ(next.get(), "731");
 }
 
 // A key wait and the keys dropped at a countdown take what was typed: none
