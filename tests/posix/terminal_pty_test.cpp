@@ -1524,26 +1524,30 @@ TEST(TerminalPty, VqzKeysChoosesTheKeys) {
 // error, and ends with status 1: its output is not a terminal (a file), the
 // terminal cannot show its screen (TERM=dumb), or there is no terminal to
 // read keys from (standard input a file, no controlling terminal) when the
-// first key is waited for.
+// first key is waited for; the screen of that wait shows, in the size of
+// the window it is drawn in.
 TEST(TerminalPty, WhereTheGameCannotBePlayedItSaysWhyAndEnds) {
   struct Row {
     const char* name;
     bool output_to_file;
     const char* term;
     const char* said;
+    bool draws;
   } rows[] = {
       {"output to a file", true, "xterm-256color",
-       "vqz: standard output is not a terminal; start the game in a terminal\n"},
+       "vqz: standard output is not a terminal; start the game in a terminal\n", false},
       {"TERM=dumb", false, "dumb",
        "vqz: this terminal (TERM=dumb) cannot show the game's screen; start the game in a "
-       "terminal that can\n"},
+       "terminal that can\n",
+       false},
       {"no terminal for keys", false, "xterm-256color",
        "vqz: no terminal to read keys from (standard input is not a terminal and /dev/tty "
-       "cannot be opened); start the game in a terminal\n"},
+       "cannot be opened); start the game in a terminal\n",
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    PtyTerminal term;
+    PtyTerminal term(30, 100);
     int err[2], file[2];
     ASSERT_EQ(pipe(err), 0);
     ASSERT_EQ(pipe(file), 0);
@@ -1560,6 +1564,11 @@ TEST(TerminalPty, WhereTheGameCannotBePlayedItSaysWhyAndEnds) {
       int status = 0;
       try {
         std::unique_ptr<Console> con = make_terminal_console();
+        con->clear(Layout::kFixed);
+        for (int i = 1; i <= 25; ++i) {
+          con->write("第" + std::to_string(i) + "行");
+          con->end_line();
+        }
         con->wait_key();
       } catch (const ProgramExit& end) {
         status = end.status;
@@ -1574,6 +1583,10 @@ TEST(TerminalPty, WhereTheGameCannotBePlayedItSaysWhyAndEnds) {
     for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
       said.append(buf, static_cast<std::size_t>(n));
     EXPECT_EQ(said, row.said);
+    if (row.draws) {
+      EXPECT_TRUE(term.shows("第25行"));
+      EXPECT_EQ(term.passed().find("窗口太小"), std::string::npos);
+    }
     ::close(err[0]);
     ::close(file[0]);
   }
@@ -1634,6 +1647,8 @@ TEST(TerminalPty, LinesFromATerminalWithoutASession) {
     int status = 0;
     try {
       std::unique_ptr<Console> con = make_terminal_console();
+      con->write("请输入读档码");
+      con->end_line();
       if (con->read_line() != "Q000") status = 2;
       if (con->read_line() != std::nullopt) status = 3;
       if (con->read_line() != "Q7a0") status = 4;
@@ -1644,7 +1659,8 @@ TEST(TerminalPty, LinesFromATerminalWithoutASession) {
     }
     _exit(status);
   }
-  ASSERT_TRUE(term.line_mode_is(true));
+  // The prompt shows before the line is typed.
+  ASSERT_TRUE(term.shows("请输入读档码"));
   term.type("Q000\r\x04Q7a0\r");
   EXPECT_EQ(exit_status(game), 0);
   ASSERT_TRUE(term.shows("完"));
@@ -1681,6 +1697,23 @@ TEST(TerminalPty, AWindowOfNoSizeIsTakenAs80By24) {
     term.type("q");
     EXPECT_TRUE(boxed.ends());
   }
+}
+
+// With the kitty keys a line is typed as plain text: the flags are popped
+// for the line read (what the terminal sent before it took the pop in
+// waited out) and pushed again once the line has been read.
+TEST(TerminalPty, ALineReadTakesTheKittyKeysOffAndBack) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(TerminalSetup::Keys::kKitty));
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows("\x1b[<u\x1b[c"));
+  term.type(kAnswer);
+  ASSERT_TRUE(term.shows(kCursorShown));
+  term.type("Q000\r");
+  EXPECT_EQ(line.get(), "Q000");
+  EXPECT_TRUE(term.shows("\x1b[>11u"));
+  end_with_kitty_keys(term, con);
 }
 
 // Ctrl+C typed before a line read, not yet read as a key (a story's last
