@@ -936,6 +936,29 @@ TEST(TerminalPty, WithReleasesAWaitEndsWithThePressAndTheNextKeyActsNextTurn) {
   EXPECT_TRUE(ended.ends());
 }
 
+// With key releases reported, a key held as the window loses the focus
+// gets no release (the player let it go in another window): it counts as
+// let go, and the next key acts alone.
+TEST(TerminalPty, AKeyHeldAsTheWindowLosesTheFocusCountsAsLetGo) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(TerminalSetup::Keys::kKitty));
+  ASSERT_TRUE(term.shows("\x1b[>11u"));
+  auto first = beside(term, [&] {
+    con->wait_key();
+    return con->key_down('D');
+  });
+  term.type("\x1b[100u");  // D goes down
+  EXPECT_TRUE(first.get());
+  auto second = beside(term, [&] {
+    con->wait_key();
+    return std::pair(con->key_down('D'), con->key_down('S'));
+  });
+  term.type("\x1b[O\x1b[I\x1b[115u");  // the focus goes and comes back; S
+  EXPECT_EQ(second.get(), std::pair(false, true));
+  term.type("\x1b[115;1:3u");
+  end_with_kitty_keys(term, con);
+}
+
 // Level 7's two seconds after a catch, cut short: the player taps a fire
 // chord and a storm of moves meanwhile. The chord poll after the sleep sees
 // none of it, the keys end the next wait once, all together, and none of
