@@ -1046,6 +1046,20 @@ TEST(TerminalPty, AKeyTypedWithTheStartUpAnswerEndsTheFirstWait) {
   EXPECT_TRUE(wait.get());
 }
 
+// Text typed in the same read as the terminal's answer, the login's code
+// begun at once, starts the first line, and is no key press after it.
+TEST(TerminalPty, TextTypedWithTheStartUpAnswerStartsTheFirstLineOnly) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup(), std::string(kAnswer) + "Q0");
+  auto line = beside(term, [&] { return con->read_line(); });
+  ASSERT_TRUE(term.shows(kCursorShown));
+  ASSERT_TRUE(term.shows("Q0"));
+  term.type("00\r");
+  EXPECT_EQ(line.get(), "Q000");
+  EXPECT_FALSE(con->key_down('Q'));
+  EXPECT_FALSE(con->key_down('0'));
+}
+
 // The window closes: the game ends with a failure status, and has nothing of
 // its own to say after it. The kernel tells it with SIGHUP, which ends it as
 // that signal; started with SIGHUP ignored (nohup), it finds the terminal
