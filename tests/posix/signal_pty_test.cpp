@@ -70,6 +70,112 @@ TEST(SignalPty, AFatalSignalLeavesTheTerminalAsItWasAnIgnoredOneEndsNothing) {
   }
 }
 
+// However the game goes while it is busy elsewhere (the keys the player
+// typed meanwhile not read yet): killed, interrupted, or by a call to exit()
+// that no destructor saw. The terminal is as the player had it, the keys
+// typed do not reach the player's shell, and a terminal that answered
+// nothing at start-up is asked nothing on the way out (its kitty flags
+// popped all the same).
+TEST(SignalPty, TheWayOutOfABusyGameLeavesNoTypedKeysForTheShell) {
+  struct Way {
+    const char* name;
+    TerminalSetup::Keys keys;
+    bool answers;  // the terminal answers the start-up queries
+    int sig;       // 0: the game calls exit()
+    int status;
+  };
+  const Way ways[] = {
+      {"SIGTERM", TerminalSetup::Keys::kLegacy, true, SIGTERM, 128 + SIGTERM},
+      {"SIGINT from outside", TerminalSetup::Keys::kLegacy, true, SIGINT, 130},
+      {"exit()", TerminalSetup::Keys::kLegacy, true, 0, 3},
+      {"SIGTERM, kitty keys, a terminal that answers nothing", TerminalSetup::Keys::kKitty, false,
+       SIGTERM, 128 + SIGTERM},
+      {"exit(), kitty keys, a terminal that answers nothing", TerminalSetup::Keys::kKitty, false, 0,
+       3},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    PtyTerminal term;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t game = run_game_process(term, [&] {
+      TerminalSetup setup = term.setup(way.keys);
+      if (!way.answers) setup.reply_timeout_ms = 50;
+      std::unique_ptr<Console> con = make_terminal_console(setup);
+      con->write("第一章节");
+      con->end_line();
+      con->flush();
+      // Busy with something other than keys until told.
+      char byte;
+      if (::read(go[0], &byte, 1) != 1) return 2;
+      std::exit(3);
+    });
+    ::close(go[0]);
+    if (way.answers) {
+      ASSERT_TRUE(term.answer_start_up());
+    } else {
+      ASSERT_TRUE(term.shows("\x1b[c"));
+    }
+    ASSERT_TRUE(term.shows("第一章节"));
+    term.type("rm x\r");
+    ASSERT_TRUE(term.unread_input_becomes(5));
+    if (way.sig != 0) {
+      kill(game, way.sig);
+    } else {
+      ASSERT_EQ(::write(go[1], "x", 1), 1);
+    }
+    EXPECT_EQ(exit_status(game), way.status);
+    ::close(go[1]);
+    ASSERT_TRUE(term.shows("\x1b[?1049l"));
+    EXPECT_EQ(term.passed().find("\x1b[c"), std::string::npos) << term.passed();
+    EXPECT_EQ(term.passed().find("\x1b[<u") != std::string::npos,
+              way.keys == TerminalSetup::Keys::kKitty);
+    EXPECT_TRUE(term.has_player_settings());
+    EXPECT_EQ(term.shell_would_read(), "");
+  }
+}
+
+// The window closes while the game waits for the terminal's answer at
+// start-up (started with SIGHUP ignored, it finds out by reading): the wait
+// ends then, not when the patience for a slow terminal runs out.
+TEST(SignalPty, AWindowClosedDuringTheWaitForTheTerminalsAnswerEndsTheWait) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    signal(SIGHUP, SIG_IGN);
+    TerminalSetup setup = term.setup();
+    setup.reply_timeout_ms = 60'000;
+    try {
+      std::unique_ptr<Console> con = make_terminal_console(setup);
+      con->wait_key();
+    } catch (const ProgramExit& end) {
+      return end.status;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(term.shows("\x1b[c"));
+  term.hang_up();
+  EXPECT_EQ(exit_status(game), 1);
+}
+
+// A storm of resizes while the game is busy (more than the backend's wake-up
+// pipe holds before anyone reads it) never stalls the game.
+TEST(SignalPty, AStormOfResizesWhileTheGameIsBusyNeverStallsIt) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    for (int i = 0; i < 100'000; ++i) raise(SIGWINCH);
+    con->clear(Layout::kText);
+    con->write("第一章节");
+    con->end_line();
+    con->wait_key();
+    return con->key_down('Q') ? 0 : 2;
+  });
+  ASSERT_TRUE(term.answer_start_up());
+  ASSERT_TRUE(term.shows("第一章节"));
+  term.type("q");
+  EXPECT_EQ(exit_status(game), 0);
+}
+
 // While the game changes what the handlers put back (the settings, the
 // screen's sequences), every signal it handles waits: a handler never finds
 // that record half written. Afterwards the signals the program had blocked

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cctype>
@@ -397,6 +398,33 @@ TEST(TerminalPty, EveryWayOutUndoesTheWholeSetUp) {
   }
 }
 
+// A program the game starts (the browser it opens a page in) gets no
+// descriptor of the backend's own: its wake-up pipe stays the game's.
+TEST(TerminalPty, AProgramTheGameStartsGetsNoneOfTheBackendsDescriptors) {
+  PtyTerminal term;
+  std::unique_ptr<Console> con = term.start(term.setup());
+  struct stat wake {};
+  ASSERT_EQ(fstat(terminal_restore::wake_fd(), &wake), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    execl("/bin/ls", "ls", "-l", "/proc/self/fd", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(out[1]);
+  std::string listing;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    listing.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  EXPECT_EQ(exit_status(child), 0);
+  ASSERT_NE(listing.find("pipe:["), std::string::npos) << listing;  // its own output
+  EXPECT_EQ(listing.find("pipe:[" + std::to_string(wake.st_ino) + "]"), std::string::npos)
+      << listing;
+}
+
 // --- typed lines ---------------------------------------------------------------
 
 // The terminal is raw for keys; for a line it hands the game the bytes as
@@ -427,6 +455,74 @@ TEST(TerminalPty, LineModeForALineRawModeForKeysThePlayersSettingsAfter) {
   }
   EXPECT_TRUE(term.shows(kMainScreen));
   EXPECT_TRUE(term.has_player_settings());
+}
+
+// The player's own editing keys (stty erase '#', kill '@', ...) edit a line;
+// a key the player switched off keeps the usual one.
+TEST(TerminalPty, ThePlayersEditingKeysEditALine) {
+  struct Case {
+    const char* name;
+    int which;  // the terminal's setting
+    cc_t key;
+    const char* typed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"erase", VERASE, '#', "Q0#000\r", "Q000"},
+      {"kill", VKILL, '@', "xy@Q000\r", "Q000"},
+      {"word erase", VWERASE, '\x02', "ab cd\x02Q\r", "ab Q"},
+      {"end of input", VEOF, '\x01', "Q000\x01\x01", "Q000"},
+      {"erase switched off", VERASE, _POSIX_VDISABLE,
+       "Q0\x7f"
+       "000\r",
+       "Q000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    termios players = term.settings();
+    players.c_cc[c.which] = c.key;
+    ASSERT_EQ(tcsetattr(term.slave(), TCSANOW, &players), 0);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    term.type(c.typed);
+    EXPECT_TRUE(line.ends());
+    EXPECT_EQ(line.get(), c.line);
+  }
+}
+
+// Whatever the player's terminal does to typed bytes (strips their eighth
+// bit, drops CR, turns it into a line feed), the game's keys and lines come
+// as typed: Enter is Enter at a key wait, and Chinese typed ahead of a line
+// and in it is the line.
+TEST(TerminalPty, ThePlayersInputSettingsChangeNoKeyAndNoLine) {
+  struct Case {
+    const char* name;
+    tcflag_t flag;
+  };
+  const Case cases[] = {{"ISTRIP", ISTRIP}, {"IGNCR", IGNCR}, {"ICRNL", ICRNL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    termios players = term.settings();
+    players.c_iflag |= c.flag;
+    ASSERT_EQ(tcsetattr(term.slave(), TCSANOW, &players), 0);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    auto wait = beside(term, [&] {
+      con->wait_key();
+      return con->key_down(vk::kReturn);
+    });
+    term.type("\r");
+    EXPECT_TRUE(wait.get());
+    term.type("Q中");
+    ASSERT_TRUE(term.unread_input_becomes(4));
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    term.type("文\r");
+    EXPECT_TRUE(line.ends());
+    EXPECT_EQ(line.get(), "Q中文");
+  }
 }
 
 // A paste of two lines at the login: the save code and the answer to the
@@ -1304,6 +1400,13 @@ TEST(TerminalPty, AResizeDrawsTheScreenAgain) {
   term.resize(40, 120);
   con->sleep_until(con->now_ms());
   EXPECT_TRUE(term.shows("\x1b[H\x1b[m\x1b[2J\x1b[91m第一章节"));
+  // Once: the turns after it send only what they change.
+  for (const char* text : {"第二", "第三"}) {
+    con->write(text);
+    con->sleep_until(con->now_ms());
+    ASSERT_TRUE(term.shows(text));
+    EXPECT_EQ(term.passed().find("\x1b[2J"), std::string::npos) << term.passed();
+  }
 }
 
 // A resize during a line read draws the screen at once, not when the line
@@ -1437,6 +1540,64 @@ TEST(TerminalPty, SuspendAndResume) {
     if (kitty && term.shows(std::string(kPop) + "\x1b[c")) term.type(kAnswer);
     EXPECT_EQ(exit_status(game), 0);
   }
+}
+
+// Ctrl+Z at a line read (the one place it suspends the game, as the terminal
+// raises the signal): the terminal is the player's while the game is
+// stopped; back in the foreground, the line read goes on where it was, the
+// prompt and what was typed drawn again, the cursor shown, Ctrl+C and Ctrl+Z
+// signals still. The key wait after the line is raw again, its cursor hidden,
+// across another suspension too.
+TEST(TerminalPty, CtrlZAtALineReadSuspendsAndTheLineGoesOnAfter) {
+  PtyTerminal term;
+  pid_t game = run_game_process(term, [&] {
+    std::unique_ptr<Console> con = make_terminal_console(term.setup());
+    con->clear(Layout::kText);
+    con->write("请输入读档码");
+    con->end_line();
+    std::optional<std::string> line = con->read_line();
+    con->write("第二");
+    con->end_line();
+    con->wait_key();
+    return (line == "Q000" ? 0 : 1) | (con->key_down('W') ? 0 : 2);
+  });
+  auto stopped = [&] {
+    int status = 0;
+    return waitpid(game, &status, WUNTRACED) == game && WIFSTOPPED(status);
+  };
+  auto isig = [&] { return (term.settings().c_lflag & ISIG) != 0; };
+  ASSERT_TRUE(term.answer_start_up());
+  ASSERT_TRUE(term.shows(kCursorShown));
+  ASSERT_TRUE(term.line_mode_is(false));
+  for (int i = 0; i < kPatienceMs && !isig(); ++i) usleep(1000);
+  term.type("Q0");
+  ASSERT_TRUE(term.shows("Q0"));
+  term.type("\x1a");
+  ASSERT_TRUE(stopped());
+  EXPECT_TRUE(term.shows("\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l"));
+  EXPECT_TRUE(term.has_player_settings());
+
+  kill(-game, SIGCONT);  // as the shell's fg does, to the game's whole group
+  EXPECT_TRUE(term.shows("\x1b[?1049h\x1b[?25h"));
+  EXPECT_TRUE(term.line_mode_is(false));
+  EXPECT_TRUE(isig());
+  EXPECT_EQ(term.settings().c_lflag & ECHO, 0u);
+  EXPECT_TRUE(term.shows("\x1b[2J"));
+  EXPECT_TRUE(term.shows("请输入读档码\r\nQ0"));
+  term.type("00\r");
+  ASSERT_TRUE(term.shows(kCursorHidden));
+  ASSERT_TRUE(term.shows("第二"));
+  EXPECT_EQ(term.passed().find("\x1b[2J"), std::string::npos) << "drawn again: " << term.passed();
+
+  kill(game, SIGTSTP);
+  ASSERT_TRUE(stopped());
+  EXPECT_TRUE(term.shows(kMainScreen));
+  kill(-game, SIGCONT);
+  EXPECT_TRUE(term.shows("\x1b[?1049h\x1b[?25l"));
+  EXPECT_FALSE(isig());
+  EXPECT_TRUE(term.shows("第二"));
+  term.type("w");
+  EXPECT_EQ(exit_status(game), 0);
 }
 
 // Stopped by a signal the game cannot handle (kill -STOP), it cannot give the
