@@ -30,6 +30,7 @@ TEST(Sgr, AttributesAsTerminalColours) {
       {kBrightRed, "\x1b[0;91m"},
       {kBrightMagenta, "\x1b[0;95m"},
       {kBrightYellow, "\x1b[0;93m"},
+      {kBrightCyan, "\x1b[0;96m"},
       {kBrightWhite, "\x1b[0;97m"},
       {0, "\x1b[0;30m"},                 // black letters
       {96, "\x1b[0;30;43m"},             // yellow fill, black letters
@@ -60,6 +61,10 @@ TEST(Sgr, AttributesAsTheClassicConsolesColours) {
       {kMagenta, "\x1b[0;38;2;128;0;128;48;2;0;0;0m"},
       {kYellow, "\x1b[0;38;2;128;128;0;48;2;0;0;0m"},
       {kBrightYellow, "\x1b[0;38;2;255;255;0;48;2;0;0;0m"},
+      {kBrightCyan, "\x1b[0;38;2;0;255;255;48;2;0;0;0m"},
+      {kBrightRed, "\x1b[0;38;2;255;0;0;48;2;0;0;0m"},
+      {kBrightMagenta, "\x1b[0;38;2;255;0;255;48;2;0;0;0m"},
+      {kBrightWhite, "\x1b[0;38;2;255;255;255;48;2;0;0;0m"},
       {0x4f, "\x1b[0;38;2;255;255;255;48;2;128;0;0m"},
       {0xb0, "\x1b[0;38;2;0;0;0;48;2;0;255;255m"},
   };

@@ -80,6 +80,8 @@ void letters(ScreenModel& m) { m.write("abcdefgh"); }
 void letters_ends_changed(ScreenModel& m) { m.write("XbcdYfgh"); }
 void letters_far_apart(ScreenModel& m) { m.write("XbcdefgY"); }
 void letters_short(ScreenModel& m) { m.write("ab"); }
+void glyphs(ScreenModel& m) { m.write("a中中中中b"); }
+void glyphs_ends_changed(ScreenModel& m) { m.write("X中中中中Y"); }
 void letters_one_less(ScreenModel& m) { m.write("abcdefg"); }
 void two_lines(ScreenModel& m) {
   m.write("first");
@@ -187,6 +189,8 @@ const Case kCases[] = {
     {"ShortGapSentAgain", letters, letters_ends_changed, "\rXbcdY"},
     // Six equal columns are moved over.
     {"LongGapMovedOver", letters, letters_far_apart, "\rX\x1b[6CY"},
+    // So are four glyphs (12 bytes) between two changes.
+    {"GlyphsMovedOver", glyphs, glyphs_ends_changed, "\rX\x1b[8CY"},
     // A shorter line: what is left of the old one is erased.
     {"LineShortened", letters, letters_short, "\x1b[6D\x1b[K"},
     {"LastColumnBlanked", letters, letters_one_less, "\b "},
@@ -327,6 +331,16 @@ TEST(TerminalScreen, GbkOutputIsConvertedOnce) {
   out.clear();
   screen.update(model, out, false);
   EXPECT_EQ(shown(out), shown("\x1b[4D\x1b[2X? \x1b[4Gz "));
+  // Two glyphs between changes go out again: 4 bytes in GBK, as many as a
+  // move over them.
+  model.clear();
+  model.write("a中中b");
+  screen.update(model, out, false);
+  model.clear();
+  model.write("X中中Y");
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\rX\xD6\xD0\xD6\xD0Y"));
 }
 
 TEST(TerminalScreen, SynchronizedOnlyWhereAnUpdateCouldTear) {
@@ -418,6 +432,19 @@ TEST(TerminalScreen, CursorGoesWhereTheNextGlyphLandsInItsColour) {
   out.clear();
   screen.place_cursor(model, out);
   EXPECT_EQ(shown(out), shown("\x1b[4H"));
+  // The full row changed at its start: from there a line feed is the way.
+  model.clear();
+  model.set_color(kPlain);
+  two_lines(model);
+  model.set_color(kBrightYellow);
+  model.end_line();
+  model.write("Abcdefghijkl");
+  out.clear();
+  screen.update(model, out, false);
+  EXPECT_EQ(shown(out), shown("\x1b[AA"));
+  out.clear();
+  screen.place_cursor(model, out);
+  EXPECT_EQ(shown(out), shown("\n"));
 }
 
 }  // namespace
