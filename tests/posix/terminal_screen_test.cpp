@@ -80,6 +80,12 @@ void letters(ScreenModel& m) { m.write("abcdefgh"); }
 void letters_ends_changed(ScreenModel& m) { m.write("XbcdYfgh"); }
 void letters_far_apart(ScreenModel& m) { m.write("XbcdefgY"); }
 void letters_short(ScreenModel& m) { m.write("ab"); }
+void letters_short_in_black(ScreenModel& m) {
+  m.set_color(0);
+  m.write("ab");
+}
+void eleven_letters(ScreenModel& m) { m.write("abcdefghijk"); }
+void eleven_letters_second_changed(ScreenModel& m) { m.write("aXcdefghijk"); }
 void glyphs(ScreenModel& m) { m.write("a中中中中b"); }
 void glyphs_ends_changed(ScreenModel& m) { m.write("X中中中中Y"); }
 void letters_one_less(ScreenModel& m) { m.write("abcdefg"); }
@@ -194,6 +200,10 @@ const Case kCases[] = {
     // A shorter line: what is left of the old one is erased.
     {"LineShortened", letters, letters_short, "\x1b[6D\x1b[K"},
     {"LastColumnBlanked", letters, letters_one_less, "\b "},
+    // Black letters have no fill: the rest of the row is erased in them.
+    {"ShortenedInBlackLetters", letters, letters_short_in_black, "\r\x1b[30mab\x1b[K"},
+    // Back to the second column from far: CR and one step right.
+    {"BackToTheSecondColumn", eleven_letters, eleven_letters_second_changed, "\r\x1b[CX"},
     {"LineLengthened", letters_short, letters, "cdefgh"},
     // Only the second row changed colour.
     {"ColourOnlyWhereItChanges", two_lines, two_lines_green, "\r\x1b[92msecond"},
