@@ -425,6 +425,54 @@ TEST(TerminalPty, AProgramTheGameStartsGetsNoneOfTheBackendsDescriptors) {
       << listing;
 }
 
+// With no terminal to read keys from (none at all, or a descriptor that is
+// no terminal, which the backend then closes where it was handed to own):
+// nothing is asked or waited for, no screen of the game's own entered or
+// left, and the first key wait ends the game with status 1, what was written
+// before it sent.
+TEST(TerminalPty, WithoutATerminalNothingIsAskedAndTheFirstKeyWaitEnds) {
+  for (bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "a pipe for a terminal" : "no terminal");
+    int screen[2], keys[2];
+    ASSERT_EQ(pipe(screen), 0);
+    ASSERT_EQ(pipe(keys), 0);
+    TerminalSetup setup;
+    setup.out = screen[1];
+    setup.in = keys[0];
+    if (handed) {
+      setup.tty = keys[0];
+      setup.owns_tty = true;
+    }
+    setup.reply_timeout_ms = 60'000;
+    auto made = std::async(std::launch::async, [&] { return make_terminal_console(setup); });
+    ASSERT_EQ(made.wait_for(std::chrono::milliseconds(kPatienceMs)), std::future_status::ready);
+    std::unique_ptr<Console> con = made.get();
+    if (handed) {
+      EXPECT_EQ(fcntl(keys[0], F_GETFD), -1);
+    }
+    con->clear(Layout::kText);
+    con->write("第一章节");
+    try {
+      con->wait_key();
+      ADD_FAILURE() << "a key wait without a terminal went on";
+    } catch (const ProgramExit& end) {
+      EXPECT_EQ(end.status, 1);
+    }
+    con.reset();
+    ::close(screen[1]);
+    std::string drawn;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(screen[0], buf, sizeof buf)) > 0;)
+      drawn.append(buf, static_cast<std::size_t>(n));
+    EXPECT_TRUE(drawn.ends_with("第一章节")) << testing::PrintToString(drawn);
+    for (const char* sequence : {"\x1b[c", "\x1b[?1049h", "\x1b[?1049l"})
+      EXPECT_EQ(drawn.find(sequence), std::string::npos) << testing::PrintToString(drawn);
+    ::close(screen[0]);
+    ::close(keys[1]);
+    if (!handed) ::close(keys[0]);
+  }
+}
+
 // --- typed lines ---------------------------------------------------------------
 
 // The terminal is raw for keys; for a line it hands the game the bytes as
