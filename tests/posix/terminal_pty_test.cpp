@@ -1519,6 +1519,29 @@ TEST(TerminalPty, TheMessageBoxFollowsAResizeAndLeavesTheScreenAsItWas) {
   EXPECT_EQ((term.passed() + term.rest()).find("确定"), std::string::npos);
 }
 
+// In a terminal with synchronized output the box comes in one frame of its
+// own, and so does the screen drawn again under it after a resize, the box
+// over it: neither shows half drawn.
+TEST(TerminalPty, WithSynchronizedOutputTheMessageBoxComesInOneFrame) {
+  PtyTerminal term(24, 80);
+  std::unique_ptr<Console> con = term.start(term.setup(), "\x1b[?2026;2$y\x1b[?62;c");
+  con->clear(Layout::kText);
+  con->write("设置控制台");
+  con->end_line();
+  auto boxed = beside(term, [&] { con->window().message_box("提示", "ab"); });
+  ASSERT_TRUE(term.shows("\x1b[9;34H"));
+  EXPECT_TRUE(term.passed().ends_with("\x1b[?2026h\x1b[9;34H")) << term.passed();
+  ASSERT_TRUE(term.shows("\x1b[?2026l"));
+  EXPECT_NE(term.passed().find("[ 确定 ]"), std::string::npos) << term.passed();
+  term.resize(10, 30);
+  ASSERT_TRUE(term.shows("\x1b[?2026h"));
+  ASSERT_TRUE(term.shows("\x1b[?2026l"));
+  EXPECT_NE(term.passed().find("设置控制台"), std::string::npos) << term.passed();
+  EXPECT_NE(term.passed().find("\x1b[2;9H"), std::string::npos) << term.passed();
+  term.type("q");
+  EXPECT_TRUE(boxed.ends());
+}
+
 // Suspended from outside, the game gives the terminal back as the player had
 // it; resumed, it sets it up again and draws its screen at once. With the
 // kitty keys, the flags are popped first (and the key events still on their
