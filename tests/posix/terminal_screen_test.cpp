@@ -84,6 +84,10 @@ void letters_short_in_black(ScreenModel& m) {
   m.set_color(0);
   m.write("ab");
 }
+void first_in_black(ScreenModel& m) {
+  m.set_color(0);
+  m.write("first");
+}
 void eleven_letters(ScreenModel& m) { m.write("abcdefghijk"); }
 void eleven_letters_second_changed(ScreenModel& m) { m.write("aXcdefghijk"); }
 void glyphs(ScreenModel& m) { m.write("a中中中中b"); }
@@ -227,6 +231,7 @@ const Case kCases[] = {
     // Rows gone blank: one erase below, not an erase a row.
     {"ClearedScreen", walls, nothing, "\x1b[H\x1b[J"},
     {"LastRowsBlanked", walls, letters_short, "\x1b[H\x1b[mab\x1b[J"},
+    {"RowsBlankedBelowBlackLetters", three_lines, first_in_black, "\x1b[H\x1b[30mfirst\n\x1b[J"},
     // Straight up or down from where the cursor stands.
     {"UpInTheSameColumn", rows_apart, rows_apart_top_changed, "\x1b[2AX"},
     {"DownInTheSameColumn", rows_apart_over, rows_apart_both_changed_over, "\x1b[3AX\x1b[2BX"},
