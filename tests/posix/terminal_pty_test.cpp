@@ -573,6 +573,45 @@ TEST(TerminalPty, ThePlayersInputSettingsChangeNoKeyAndNoLine) {
   }
 }
 
+// Whatever the player's terminal does to output (no processing at all, no
+// CR before a line feed, CR sent as a line feed), the screen arrives as the
+// game draws it, at a key wait and at a line read: a line end goes back to
+// the row's start, and so does a move back to it.
+TEST(TerminalPty, ThePlayersOutputSettingsLeaveTheScreenAsDrawn) {
+  struct Case {
+    const char* name;
+    tcflag_t off, on;
+  };
+  const Case cases[] = {{"-opost", OPOST, 0}, {"-onlcr", ONLCR, 0}, {"ocrnl", 0, OCRNL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    termios players = term.settings();
+    players.c_oflag = (players.c_oflag & ~c.off) | c.on;
+    ASSERT_EQ(tcsetattr(term.slave(), TCSANOW, &players), 0);
+    std::unique_ptr<Console> con = term.start(term.setup());
+    con->clear(Layout::kText);
+    con->write("第一章节");
+    con->end_line();
+    con->write("二二");
+    con->flush();
+    EXPECT_TRUE(term.shows("第一章节\r\n二二"));
+    con->clear(Layout::kText);
+    con->write("第一章节");
+    con->end_line();
+    con->write("三二");
+    con->flush();
+    EXPECT_TRUE(term.shows("\r三"));
+    // So too at a line read, drawn again after a resize.
+    auto line = beside(term, [&] { return con->read_line(); });
+    ASSERT_TRUE(term.shows(kCursorShown));
+    term.resize(30, 100);
+    EXPECT_TRUE(term.shows("第一章节\r\n三二"));
+    term.type("\r");
+    EXPECT_TRUE(line.ends());
+  }
+}
+
 // A paste of two lines at the login: the save code and the answer to the
 // next question. The second line stays a line for the next read.
 TEST(TerminalPty, ALineTypedAheadStaysALine) {

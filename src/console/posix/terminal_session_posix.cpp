@@ -42,8 +42,10 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
   // the line discipline (IEXTEN), and Enter stays CR (ICRNL, INLCR, IGNCR).
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  // Output keeps turning '\n' into a line end.
+  // Output keeps turning '\n' into a line end, and sends each CR the
+  // screen's moves rely on as it is.
   raw_.c_oflag |= OPOST | ONLCR;
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OCRNL | ONOCR);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   // A line read: the game echoes and edits the line (it must draw it again
@@ -57,6 +59,8 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
   line_.c_iflag |= ICRNL;
   line_.c_cc[VMIN] = 1;
   line_.c_cc[VTIME] = 0;
+  // The game draws the line and the screen around it as in raw mode.
+  line_.c_oflag = raw_.c_oflag;
   // The player's editing keys, where set (a disabled one keeps its default).
   auto key = [&](int which, char& to) {
     if (saved_.c_cc[which] != _POSIX_VDISABLE) to = static_cast<char>(saved_.c_cc[which]);
