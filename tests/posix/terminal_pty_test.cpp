@@ -1535,6 +1535,17 @@ TEST(MessageBoxFrame, CentredInTheWindowAtEachSize) {
   EXPECT_EQ(message_box_frame(10, 30, "提示", "ab", kBrightGreen), box(2, 9));
   // A window too small for it: the box starts at the top-left corner.
   EXPECT_EQ(message_box_frame(4, 10, "提示", "ab", kBrightGreen), box(1, 1));
+  // A text wider than the button widens the box (18 columns inside), the
+  // button in its middle.
+  auto at = [](int row) { return "\x1b[" + std::to_string(9 + row) + ";31H"; };
+  EXPECT_EQ(message_box_frame(24, 80, "提示", "存档已损坏", kBrightGreen),
+            at(0) + frame + "+------------------+" +                        //
+                at(1) + "|" + title + " 提示             " + frame + "|" +  //
+                at(2) + "+------------------+" +                            //
+                at(3) + "|                  |" +                            //
+                at(4) + "|  (X) 存档已损坏  |" +                            //
+                at(5) + "|     [ 确定 ]     |" +                            //
+                at(6) + "+------------------+" + "\x1b[0;92m");
 }
 
 // The box shows over the screen, follows a resize to the window's new
