@@ -4,6 +4,7 @@
 // and the page opener start, found on PATH (fake ones stand in).
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,11 +14,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/files.h"
 #include "game/savecode.h"
@@ -203,6 +208,28 @@ TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimitAndLeavesNoFileOpen) {
   EXPECT_EQ(read_regular_file("missing", 10), std::nullopt);
   EXPECT_EQ(read_regular_file("folder", 10), std::nullopt);
   EXPECT_EQ(next_free_fd(), free_fd);
+}
+
+// Files whose size the system gives as 0 are read to their end all the
+// same, and one that fails at its first read is no file at all.
+TEST_F(PosixFiles, ReadRegularFileReadsPastTheSizeItWasToldAndFailsOnAReadError) {
+  int free_fd = next_free_fd();
+  ASSERT_EQ(fs::file_size("/proc/self/cmdline"), 0u);
+  std::string args = file_bytes("/proc/self/cmdline");
+  ASSERT_GT(args.size(), 3u);
+  EXPECT_EQ(read_regular_file("/proc/self/cmdline", 1 << 20), args);
+  EXPECT_EQ(read_regular_file("/proc/self/cmdline", 3), args.substr(0, 3));
+  // Address 0 of the process's own memory: the read answers EIO.
+  EXPECT_EQ(read_regular_file("/proc/self/mem", 10), std::nullopt);
+  EXPECT_EQ(next_free_fd(), free_fd);
+}
+
+TEST_F(PosixFiles, ExecutableFolderIsTheFolderOfTheRunningProgram) {
+  std::string folder = executable_folder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.front(), '/');
+  EXPECT_NE(folder.back(), '/');
+  EXPECT_TRUE(fs::equivalent(folder + "/vqz_tests", "/proc/self/exe"));
 }
 
 TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
@@ -412,6 +439,129 @@ TEST_F(SystemHelpers, CtrlCDuringThePageOpenerEndsItsHelperAtOnce) {
   EXPECT_TRUE(no_child_left());
 }
 
+// A signal set of /proc's status lines ("SigBlk", "SigIgn", "SigCgt") as a
+// fake program copied them into `file`; ~0 when the line is not there.
+std::uint64_t signal_set(const std::string& lines, const std::string& name) {
+  std::size_t at = lines.find(name + ":\t");
+  if (at == std::string::npos) return ~std::uint64_t{0};
+  return std::strtoull(lines.c_str() + at + name.size() + 2, nullptr, 16);
+}
+
+constexpr std::uint64_t bit(int sig) { return std::uint64_t{1} << (sig - 1); }
+
+// The signals as the game may have them when it starts a program: some
+// ignored (by itself, or as it was started), some handled its way, some
+// held back for a moment. Put back as they were at the end.
+class GameSignals {
+ public:
+  GameSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGUSR1}) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &mask_);
+  }
+  ~GameSignals() {
+    for (auto& [sig, old] : saved_) sigaction(sig, &old, nullptr);
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+  GameSignals(const GameSignals&) = delete;
+  GameSignals& operator=(const GameSignals&) = delete;
+
+  void set(std::initializer_list<int> sigs, void (*handler)(int)) {
+    for (int sig : sigs) {
+      struct sigaction sa {
+      }, old{};
+      sa.sa_handler = handler;
+      sigemptyset(&sa.sa_mask);
+      sigaction(sig, &sa, &old);
+      saved_.emplace_back(sig, old);
+    }
+  }
+
+ private:
+  sigset_t mask_;
+  std::vector<std::pair<int, struct sigaction>> saved_;
+};
+
+void handled_the_games_way(int) {}
+
+constexpr std::initializer_list<int> kGameSignals = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGTSTP,
+                                                     SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ};
+
+TEST_F(SystemHelpers, ProgramsStartWithTheSignalsAsAnyProgramDoes) {
+  GameSignals game;
+  // curl: none of the signals the game ignores is ignored, none held back.
+  game.set(kGameSignals, SIG_IGN);
+  fake_program("curl", "exec /bin/grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status\n");
+  download("https://example.org/vqz/data.txt", "data.txt", [] {});
+  std::string curl = file_bytes("data.txt");
+  EXPECT_EQ(signal_set(curl, "SigBlk"), 0u) << curl;
+  for (int sig : kGameSignals) EXPECT_EQ(signal_set(curl, "SigIgn") & bit(sig), 0u) << sig;
+
+  // The page opener and the helper that waits for it: neither runs a
+  // handler of the game's, nor has a signal held back.
+  game.set({SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}, handled_the_games_way);
+  fake_program(kOpener,
+               "/bin/grep -E '^Sig(Blk|Ign|Cgt)' /proc/$PPID/status > helper\n"
+               "exec /bin/grep -E '^Sig(Blk|Ign|Cgt)' /proc/self/status > opener\n");
+  EXPECT_TRUE(open_in_browser("https://example.org/vqz/down.html", [] {}));
+  // (The C library keeps a signal or two of its own, grep one of its.)
+  std::uint64_t handled = 0;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) handled |= bit(sig);
+  for (const char* who : {"helper", "opener"}) {
+    SCOPED_TRACE(who);
+    std::string lines = file_bytes(who);
+    EXPECT_EQ(signal_set(lines, "SigBlk"), 0u) << lines;
+    EXPECT_EQ(signal_set(lines, "SigCgt") & handled, 0u) << lines;
+  }
+  EXPECT_EQ(signal_set(file_bytes("opener"), "SigIgn") & bit(SIGPIPE), 0u);
+  EXPECT_TRUE(no_child_left());
+}
+
+// A descriptor the game holds without closing it on exec (one it was
+// started with, say) stays the game's: the programs get the three of
+// their standard streams and nothing more.
+TEST_F(SystemHelpers, ProgramsGetNoDescriptorButTheirStandardOnes) {
+  int kept = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(kept, 3);
+  fake_program("curl", "exec /bin/ls /proc/self/fd\n");
+  fake_program(kOpener, "exec /bin/ls /proc/self/fd > opener\n");
+  download("https://example.org/vqz/data.txt", "data.txt", [] {});
+  EXPECT_TRUE(open_in_browser("https://example.org/vqz/down.html", [] {}));
+  ::close(kept);
+  // 3: ls's own, the folder it lists.
+  EXPECT_EQ(file_bytes("data.txt"), "0\n1\n2\n3\n");
+  EXPECT_EQ(file_bytes("opener"), "0\n1\n2\n3\n");
+}
+
+// A game started with SIGCHLD ignored (it is inherited) still sees its
+// programs end: the page opener's verdict is the opener's, and no child
+// is left. Played in a child process, as the setting is the process's.
+TEST_F(SystemHelpers, ProgramsAreWaitedForWhereSigchldWasIgnored) {
+  pid_t game = ::fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    ::alarm(20);  // a game that waits for ever ends here
+    ::signal(SIGCHLD, SIG_IGN);
+    int wrong = 0;
+    fake_program(kOpener, "exit 0\n");
+    if (!open_in_browser("https://example.org/vqz/down.html", [] {})) wrong |= 1;
+    fake_program(kOpener, "exit 3\n");
+    if (open_in_browser("https://example.org/vqz/down.html", [] {})) wrong |= 2;
+    fake_program("curl", "printf 3\n");
+    download("https://example.org/vqz/data.txt", "data.txt", [] {});
+    if (file_bytes("data.txt") != "3") wrong |= 4;
+    if (!no_child_left()) wrong |= 8;
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  // 1: an opener that opened reported failed; 2: a failed one reported
+  // opened; 4: the download lost; 8: a child left.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Key G where no browser can be opened: the page's address under the menu
 // in grey for a second, then the menu as before.
 TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
@@ -421,6 +571,7 @@ TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
   };
   const Case cases[] = {
       {"an opener that fails", "exit 3\n"},  // xdg-open's "no tool for it"
+      {"an opener ended by a signal", "kill -KILL $$\n"},
       {"no opener at all", nullptr},
   };
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");

@@ -58,23 +58,42 @@ pid_t spawn(const std::vector<std::string>& args, const char* out_file) {
   posix_spawn_file_actions_addopen(&actions, 1, out_file ? out_file : "/dev/null",
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // The child must not stop with the game's terminal signals handled our way.
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  // No other descriptor goes with it: a browser that lives on would hold
+  // open whatever the game had (one it was started with, a pipe a reader
+  // waits to see closed).
+#if defined(__APPLE__)
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  // The child must not stop with the game's terminal signals handled our
+  // way, nor a write past the file-size limit ignored as the game has it.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ})
     sigaddset(&defaults, sig);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return pid;
+}
+
+// The game waits for its children itself. SIGCHLD ignored (as whoever
+// started the game may have left it: it is inherited) has the system take
+// them unseen: the page opener's verdict would be lost.
+void keep_children_to_wait_for() {
+  struct sigaction now {};
+  if (sigaction(SIGCHLD, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+    std::signal(SIGCHLD, SIG_DFL);
 }
 
 void reap(pid_t pid) {
@@ -264,6 +283,7 @@ void download(const std::string& url, const std::string& file, const std::functi
   // Emptied first, as the shell's redirection would, even if curl is missing.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) ::close(fd);
+  keep_children_to_wait_for();
   pid_t pid =
       spawn({"curl", "-s", "--connect-timeout", "3", "--max-time", "10", url}, file.c_str());
   if (pid <= 0) return;
@@ -288,10 +308,27 @@ bool open_in_browser(const std::string& url, const std::function<void()>& wait) 
 #else
   const char* opener = "xdg-open";
 #endif
+  keep_children_to_wait_for();
   // A child that starts the opener and waits a second at most for its
   // verdict, then goes: the browser is not waited for and leaves no zombie.
+  // It runs none of the game's signal handlers (a Ctrl+C, a stop, a resize
+  // meant for the game would have it restore or redraw the game's
+  // terminal): they are put back to the defaults before a signal can reach
+  // it, with nothing held back then.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
   pid_t child = ::fork();
   if (child == 0) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+      struct sigaction now {};
+      if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
+          now.sa_handler != SIG_DFL)
+        std::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
     pid_t started = spawn({opener, url}, nullptr);
     if (started <= 0) ::_exit(1);
     for (int ms = 0; ms < 1000; ms += 10) {
@@ -302,6 +339,7 @@ bool open_in_browser(const std::string& url, const std::function<void()>& wait) 
     }
     ::_exit(0);
   }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (child < 0) return false;
   try {
     for (;;) {
