@@ -164,6 +164,51 @@ TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
   }
 }
 
+// A save's permissions: the old file's where there is one (the player may
+// have made it private), else those of any new file under the player's
+// umask; never those of a temporary file a cut save left.
+TEST_F(PosixFiles, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    int old_mode;  // the save file's before, -1: none
+    int tmp_mode;  // the temporary file's left by a cut save, -1: none
+    fs::perms want;
+  };
+  using fs::perms;
+  const perms kReadable =
+      perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+  const perms kPrivate = perms::owner_read | perms::owner_write;
+  const Case cases[] = {
+      {"a first save", 022, -1, -1, kReadable},
+      {"a first save, umask 077", 077, -1, -1, kPrivate},
+      {"a private save", 022, 0600, -1, kPrivate},
+      {"a readable save, umask 077", 077, 0644, -1, kReadable},
+      {"a temporary file left open to all", 022, -1, 0666, kReadable},
+      {"a temporary file left write-only", 077, 0644, 0200, kReadable},
+  };
+  const mode_t player_umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("file");
+    fs::create_directories("file");
+    ::umask(0);
+    if (c.old_mode >= 0) {
+      write_file(kSavePath, "Qold");
+      ::chmod(kSavePath, static_cast<mode_t>(c.old_mode));
+    }
+    if (c.tmp_mode >= 0) {
+      write_file(std::string(kSavePath) + ".tmp", "Qa");
+      ::chmod((std::string(kSavePath) + ".tmp").c_str(), static_cast<mode_t>(c.tmp_mode));
+    }
+    ::umask(c.umask);
+    EXPECT_TRUE(replace_file(kSaveDir, kSavePath, "Qa0a"));
+    EXPECT_EQ(fs::status(kSavePath).permissions(), c.want);
+    EXPECT_EQ(file_bytes(kSavePath), "Qa0a");
+  }
+  ::umask(player_umask);
+}
+
 TEST_F(PosixFiles, PagesThatAreNoRegularFilesShowNothingAndNeverBlock) {
   struct Case {
     const char* name;

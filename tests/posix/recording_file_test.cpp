@@ -58,8 +58,8 @@ TEST_F(RecordingFile, RefusedPlacesSayWhyAndStayAsTheyWere) {
       {"a folder", "folder", [] { fs::create_directory("folder"); },
        "is a folder; a recording goes into a new file",
        [] { return fs::is_directory("folder") && fs::is_empty("folder"); }},
-      {"a folder not there", "none/game.vqzr", [] {},
-       "cannot be made: No such file or directory", [] { return !fs::exists("none"); }},
+      {"a folder not there", "none/game.vqzr", [] {}, "cannot be made: No such file or directory",
+       [] { return !fs::exists("none"); }},
       {"a FIFO nobody reads", "fifo", [] { ASSERT_EQ(::mkfifo("fifo", 0600), 0); },
        "no program reads this pipe", [] { return fs::is_fifo("fifo"); }},
       {"a terminal", terminal_path, [] {}, "is a terminal; a recording goes into a file",
@@ -89,7 +89,8 @@ TEST_F(RecordingFile, ANewFileIsTheOwnersAloneAndADeviceOrAReadFifoIsWrittenTo) 
     EXPECT_TRUE(file->write("seed 1\n"));
     EXPECT_FALSE(file->failed());
     EXPECT_EQ(file_bytes("game.vqzr"), std::string(kFirst) + "seed 1\n");
-    EXPECT_EQ(fs::status("game.vqzr").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status("game.vqzr").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
   }
   {
     std::string why;
@@ -117,7 +118,8 @@ TEST_F(RecordingFile, ANewFileIsTheOwnersAloneAndADeviceOrAReadFifoIsWrittenTo) 
   file.reset();
   reading.join();
   ::close(reader);
-  EXPECT_TRUE(got == kFirst + lines) << got.size() << " bytes of " << sizeof kFirst - 1 + lines.size();
+  EXPECT_TRUE(got == kFirst + lines)
+      << got.size() << " bytes of " << sizeof kFirst - 1 + lines.size();
 }
 
 // Runs `play` in a child process, as a limit or a signal's disposition is
