@@ -139,13 +139,14 @@ TEST_F(PosixFiles, ASaveThatCannotBeWrittenIsReportedFailed) {
 TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
   struct Case {
     const char* name;
-    const char* link_to;  // as the link says it
+    std::string link_to;  // as the link says it; "@" stands for the working folder
     const char* target;   // the file that must receive the code, from the working folder
     bool target_exists;
   } cases[] = {
       {"relative, to a file", "../saves/mine.txt", "saves/mine.txt", true},
       {"relative, not there yet", "../saves/new.txt", "saves/new.txt", false},
       {"to a file in the same folder", "real.txt", "file/real.txt", true},
+      {"absolute, not there yet", "@/saves/new.txt", "saves/new.txt", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,10 +155,12 @@ TEST_F(PosixFiles, ASaveFileThatIsALinkIsWrittenThrough) {
     fs::create_directories("file");
     fs::create_directories("saves");
     if (c.target_exists) write_file(c.target, "Qold");
-    fs::create_symlink(c.link_to, kSavePath);
+    std::string link_to = c.link_to;
+    if (link_to.starts_with('@')) link_to.replace(0, 1, fs::current_path().string());
+    fs::create_symlink(link_to, kSavePath);
     ASSERT_TRUE(replace_file(kSaveDir, kSavePath, "Qa0a"));
     EXPECT_TRUE(fs::is_symlink(kSavePath));
-    EXPECT_EQ(fs::read_symlink(kSavePath), c.link_to);
+    EXPECT_EQ(fs::read_symlink(kSavePath), link_to);
     EXPECT_EQ(file_bytes(c.target), "Qa0a");
     EXPECT_EQ(file_bytes(kSavePath), "Qa0a");
     EXPECT_FALSE(fs::exists(std::string(c.target) + ".tmp"));
@@ -267,6 +270,13 @@ TEST_F(PosixFiles, ReadRegularFileReadsPastTheSizeItWasToldAndFailsOnAReadError)
   // Address 0 of the process's own memory: the read answers EIO.
   EXPECT_EQ(read_regular_file("/proc/self/mem", 10), std::nullopt);
   EXPECT_EQ(next_free_fd(), free_fd);
+}
+
+TEST_F(PosixFiles, TheCommandLineIsTheArgumentsAfterTheProgramsName) {
+  char name[] = "vqz", record[] = "--record", file[] = "a b.vqzr";
+  char* argv[] = {name, record, file, nullptr};
+  EXPECT_EQ(command_line(3, argv), (std::vector<std::string>{"--record", "a b.vqzr"}));
+  EXPECT_EQ(command_line(1, argv), std::vector<std::string>{});
 }
 
 TEST_F(PosixFiles, ExecutableFolderIsTheFolderOfTheRunningProgram) {
@@ -494,6 +504,16 @@ std::uint64_t signal_set(const std::string& lines, const std::string& name) {
 
 constexpr std::uint64_t bit(int sig) { return std::uint64_t{1} << (sig - 1); }
 
+// The signals this thread holds back now.
+std::uint64_t held_signals() {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  std::uint64_t held = 0;
+  for (int sig = 1; sig < 64; ++sig)
+    if (sigismember(&mask, sig) == 1) held |= bit(sig);
+  return held;
+}
+
 // The signals as the game may have them when it starts a program: some
 // ignored (by itself, or as it was started), some handled its way, some
 // held back for a moment. Put back as they were at the end.
@@ -504,6 +524,7 @@ class GameSignals {
     sigemptyset(&held);
     for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGUSR1}) sigaddset(&held, sig);
     pthread_sigmask(SIG_BLOCK, &held, &mask_);
+    held_ = held_signals();
   }
   ~GameSignals() {
     for (auto& [sig, old] : saved_) sigaction(sig, &old, nullptr);
@@ -511,6 +532,9 @@ class GameSignals {
   }
   GameSignals(const GameSignals&) = delete;
   GameSignals& operator=(const GameSignals&) = delete;
+
+  // The signals held back while it is in place.
+  std::uint64_t held() const { return held_; }
 
   void set(std::initializer_list<int> sigs, void (*handler)(int)) {
     for (int sig : sigs) {
@@ -525,6 +549,7 @@ class GameSignals {
 
  private:
   sigset_t mask_;
+  std::uint64_t held_;
   std::vector<std::pair<int, struct sigaction>> saved_;
 };
 
@@ -560,6 +585,11 @@ TEST_F(SystemHelpers, ProgramsStartWithTheSignalsAsAnyProgramDoes) {
     EXPECT_EQ(signal_set(lines, "SigCgt") & handled, 0u) << lines;
   }
   EXPECT_EQ(signal_set(file_bytes("opener"), "SigIgn") & bit(SIGPIPE), 0u);
+  // What the game ignores, its helper ignores too (nohup's SIGHUP, say).
+  const std::uint64_t ignored = bit(SIGQUIT) | bit(SIGPIPE) | bit(SIGXFSZ);
+  EXPECT_EQ(signal_set(file_bytes("helper"), "SigIgn") & ignored, ignored);
+  // And the game's own signals are held back as they were.
+  EXPECT_EQ(held_signals(), game.held());
   EXPECT_TRUE(no_child_left());
 }
 
@@ -617,6 +647,7 @@ TEST_F(SystemHelpers, KeyGWithoutABrowserShowsTheAddressForASecond) {
   const Case cases[] = {
       {"an opener that fails", "exit 3\n"},  // xdg-open's "no tool for it"
       {"an opener ended by a signal", "kill -KILL $$\n"},
+      {"an opener that fails after a moment", "/bin/sleep 0.3\nexit 3\n"},
       {"no opener at all", nullptr},
   };
   testing::set_env("VQZ_ENDPOINT", "https://example.org/game");
