@@ -356,6 +356,13 @@ TEST_F(SystemHelpers, DownloadRunsCurlBoundedInTimeIntoTheFile) {
   download("https://example.org/a b;$(x)", "data.txt", [] {});
   EXPECT_EQ(file_bytes("data.txt"),
             "[-s][--connect-timeout][3][--max-time][10][https://example.org/a b;$(x)]");
+  // A file made for it is as any new file (0644 less the umask).
+  const mode_t player_umask = ::umask(022);
+  download("https://example.org/vqz/data.txt", "new.txt", [] {});
+  ::umask(player_umask);
+  EXPECT_EQ(std::filesystem::status("new.txt").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 // Whether every child process of the test has been waited for: none is
@@ -616,16 +623,16 @@ TEST_F(SystemHelpers, ProgramsAreWaitedForWhereSigchldWasIgnored) {
   pid_t game = ::fork();
   ASSERT_GE(game, 0);
   if (game == 0) {
-    ::alarm(20);  // a game that waits for ever ends here
+    ::alarm(10);  // a game that waits for ever ends here
     ::signal(SIGCHLD, SIG_IGN);
     int wrong = 0;
+    fake_program("curl", "printf 3\n");
+    download("https://example.org/vqz/data.txt", "data.txt", [] {});
+    if (file_bytes("data.txt") != "3") wrong |= 4;
     fake_program(kOpener, "exit 0\n");
     if (!open_in_browser("https://example.org/vqz/down.html", [] {})) wrong |= 1;
     fake_program(kOpener, "exit 3\n");
     if (open_in_browser("https://example.org/vqz/down.html", [] {})) wrong |= 2;
-    fake_program("curl", "printf 3\n");
-    download("https://example.org/vqz/data.txt", "data.txt", [] {});
-    if (file_bytes("data.txt") != "3") wrong |= 4;
     if (!no_child_left()) wrong |= 8;
     ::_exit(wrong);
   }

@@ -126,23 +126,19 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
     }
   }
   // The save keeps the permissions the player gave the old file; a first
-  // one gets those of any program's new file (0644 less the umask).
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    mode = st.st_mode & 0777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0644 & ~mask;
-  }
+  // one gets those of any new file (0644 less the umask).
+  struct stat old;
+  const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   // One fixed name: a save cut short (kill -9) leaves this one file, and the
-  // next save takes it over, whatever its permissions were.
+  // next save takes its place. It is made anew, never opened where it is: a
+  // link put there is not written through, a file left there passes on
+  // none of its permissions.
   std::string tmp = target + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ELOOP && ::unlink(tmp.c_str()) == 0)
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = write_all(fd, bytes) && (!replaces || ::fchmod(fd, old.st_mode & 0777) == 0) &&
+            ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
@@ -293,7 +289,6 @@ void download(const std::string& url, const std::string& file, const std::functi
   // Emptied first, as the shell's redirection would, even if curl is missing.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) ::close(fd);
-  keep_children_to_wait_for();
   pid_t pid =
       spawn({"curl", "-s", "--connect-timeout", "3", "--max-time", "10", url}, file.c_str());
   if (pid <= 0) return;
@@ -332,8 +327,7 @@ bool open_in_browser(const std::string& url, const std::function<void()>& wait) 
   if (child == 0) {
     for (int sig = 1; sig < NSIG; ++sig) {
       struct sigaction now {};
-      if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
-          now.sa_handler != SIG_DFL)
+      if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
         std::signal(sig, SIG_DFL);
     }
     sigset_t none;
