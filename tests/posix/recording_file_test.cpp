@@ -3,6 +3,7 @@
 // refused with its reason and stays as it was; and a reader that leaves
 // ends the writing, never the game.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -106,12 +108,21 @@ TEST_F(RecordingFile, ANewFileIsTheOwnersAloneAndADeviceOrAReadFifoIsWrittenTo) 
   ASSERT_NE(file, nullptr) << why;
   // More than the pipe holds: the writes wait for the reader, as slow as
   // it may be, and a full pipe is no failure.
-  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  // Closed with the recording: the reader sees its end.
   std::string got;
+  bool ended = false;
   std::thread reading([&] {
     char buf[4096];
-    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+    pollfd p{reader, POLLIN, 0};
+    while (::poll(&p, 1, 10000) > 0) {
+      ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n <= 0) {
+        ended = n == 0;
+        break;
+      }
       got.append(buf, static_cast<std::size_t>(n));
+    }
   });
   const std::string lines(1 << 18, 'k');
   EXPECT_TRUE(file->write(lines));
@@ -120,6 +131,7 @@ TEST_F(RecordingFile, ANewFileIsTheOwnersAloneAndADeviceOrAReadFifoIsWrittenTo) 
   ::close(reader);
   EXPECT_TRUE(got == kFirst + lines)
       << got.size() << " bytes of " << sizeof kFirst - 1 + lines.size();
+  EXPECT_TRUE(ended);
 }
 
 // Runs `play` in a child process, as a limit or a signal's disposition is
@@ -175,8 +187,15 @@ TEST_F(RecordingFile, AReaderThatLeavesEndsTheWritingAndNoSignalReachesTheGame) 
               if (!file) return 1;
               ::close(reader);
               if (file->write("seed 1\n")) return 2;
-              if (!file->failed() || file->write("0 wait\n")) return 3;
               if (pipe_signal_pending() || pipe_signal_held()) return 4;
+              // A reader again: the recording that stopped short stays
+              // stopped, with no hole in it.
+              reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+              if (!file->failed() || file->write("0 wait\n")) return 3;
+              char left[256];
+              ssize_t n = ::read(reader, left, sizeof left);  // the first line, unread
+              if (std::string(left, n > 0 ? n : 0).find("wait") != std::string::npos) return 3;
+              ::close(reader);
 
               // Held back and waiting when the write meets the gone reader.
               reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
