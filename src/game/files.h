@@ -49,9 +49,9 @@ std::unique_ptr<NewFile> create_new_file(const std::string& path, std::string_vi
 // `path` + ".tmp", flushed to disk, then renamed over it), creating `dir`
 // when missing. A save interrupted before the rename leaves only that one
 // temporary file, which the next save replaces. When `path` is a symbolic
-// link, the file it points to is replaced and the link stays. The file
-// keeps the permissions of the one it replaces; a first one gets those of
-// any new file (on POSIX 0644 less the umask). False when it could not; the
+// link, the file it points to is replaced and the link stays. On POSIX the
+// file keeps the permissions of the one it replaces, and a first one gets
+// those of any new file (0644 less the umask). False when it could not; the
 // old file is then untouched.
 bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes);
 
