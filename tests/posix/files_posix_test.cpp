@@ -534,7 +534,9 @@ class GameSignals {
     held_ = held_signals();
   }
   ~GameSignals() {
-    for (auto& [sig, old] : saved_) sigaction(sig, &old, nullptr);
+    // Last set first: a signal set twice gets back what it had at the start.
+    for (auto undo = saved_.rbegin(); undo != saved_.rend(); ++undo)
+      sigaction(undo->first, &undo->second, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
   }
   GameSignals(const GameSignals&) = delete;

@@ -84,9 +84,11 @@ TEST_F(RecordingFile, RefusedPlacesSayWhyAndStayAsTheyWere) {
 
 TEST_F(RecordingFile, ANewFileIsTheOwnersAloneAndADeviceOrAReadFifoIsWrittenTo) {
   {
-    ::umask(022);
+    // 0600 whatever the umask lets through.
+    const mode_t player_umask = ::umask(0);
     std::string why;
     std::unique_ptr<NewFile> file = create_new_file("game.vqzr", kFirst, why);
+    ::umask(player_umask);
     ASSERT_NE(file, nullptr) << why;
     EXPECT_TRUE(file->write("seed 1\n"));
     EXPECT_FALSE(file->failed());
