@@ -10,15 +10,23 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +266,7 @@ TEST_F(PosixFiles, ReadRegularFileStopsAtTheLimitAndLeavesNoFileOpen) {
   EXPECT_EQ(next_free_fd(), free_fd);
 }
 
+#ifdef __linux__
 // Files whose size the system gives as 0 are read to their end all the
 // same, and one that fails at its first read is no file at all.
 TEST_F(PosixFiles, ReadRegularFileReadsPastTheSizeItWasToldAndFailsOnAReadError) {
@@ -286,6 +295,7 @@ TEST_F(PosixFiles, ExecutableFolderIsTheFolderOfTheRunningProgram) {
   EXPECT_NE(folder.back(), '/');
   EXPECT_TRUE(fs::equivalent(folder + "/vqz_tests", "/proc/self/exe"));
 }
+#endif  // __linux__
 
 TEST_F(PosixFiles, CtrlCDuringTheDownloadStopsCurlAtOnce) {
   // A curl that would hang for a minute, on the path ahead of the real one.
@@ -365,6 +375,34 @@ TEST_F(SystemHelpers, DownloadRunsCurlBoundedInTimeIntoTheFile) {
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
+#ifdef __linux__
+// Has every new process of this one refused (EAGAIN, as at the player's
+// process limit): fork, vfork and clone, for this process and its threads.
+bool refuse_new_processes() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 4, 0),
+#ifdef __NR_clone3
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 3, 0),
+#else
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 3, 0),
+#endif
+#ifdef __NR_fork
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vfork, 1, 0),
+#else
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+#endif
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif  // __linux__
+
 // Whether every child process of the test has been waited for: none is
 // left running or as a zombie.
 bool no_child_left() {
@@ -408,11 +446,42 @@ TEST_F(SystemHelpers, VersionAnswerIsTheFirstLineOfTheDownloadedFile) {
   }
 }
 
+// Emptied and let go: each version check leaves no file open behind it.
 TEST_F(SystemHelpers, DownloadWithoutCurlLeavesAnEmptyFile) {
   write_file("data.txt", "3\n");
+  int free_fd = next_free_fd();
   download("https://example.org/vqz/data.txt", "data.txt", [] {});  // no curl on PATH
   EXPECT_EQ(file_bytes("data.txt"), "");
+  EXPECT_EQ(next_free_fd(), free_fd);
 }
+
+#ifdef __linux__
+// No process can be started (the player's limit reached): the page is not
+// said to be open, the download leaves its file empty, and neither waits.
+// Played in a child process whose system refuses every new process.
+TEST_F(SystemHelpers, NoProcessToStartIsReportedAndNothingWaits) {
+  fake_program(kOpener, "exit 0\n");
+  fake_program("curl", "printf 3\n");
+  write_file("data.txt", "3\n");
+  pid_t game = ::fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    ::alarm(10);  // a game that waits for ever ends here
+    if (!refuse_new_processes()) ::_exit(9);
+    int wrong = 0;
+    if (open_in_browser("https://example.org/vqz/down.html", [] {})) wrong |= 1;
+    download("https://example.org/vqz/data.txt", "data.txt", [] {});
+    if (file_bytes("data.txt") != "") wrong |= 2;
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  // 1: the page said open; 2: the download's file not emptied; 9: the
+  // system would not refuse.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif  // __linux__
 
 TEST_F(SystemHelpers, PageOpenerStartsTheBrowserAndDoesNotWaitForIt) {
   // The fake browser reports the address on a pipe, then stays open: the
@@ -501,6 +570,7 @@ TEST_F(SystemHelpers, CtrlCDuringThePageOpenerEndsItsHelperAtOnce) {
   EXPECT_TRUE(no_child_left());
 }
 
+#ifdef __linux__
 // A signal set of /proc's status lines ("SigBlk", "SigIgn", "SigCgt") as a
 // fake program copied them into `file`; ~0 when the line is not there.
 std::uint64_t signal_set(const std::string& lines, const std::string& name) {
@@ -617,6 +687,7 @@ TEST_F(SystemHelpers, ProgramsGetNoDescriptorButTheirStandardOnes) {
   EXPECT_EQ(file_bytes("data.txt"), "0\n1\n2\n3\n");
   EXPECT_EQ(file_bytes("opener"), "0\n1\n2\n3\n");
 }
+#endif  // __linux__
 
 // A game started with SIGCHLD ignored (it is inherited) still sees its
 // programs end: the page opener's verdict is the opener's, and no child
