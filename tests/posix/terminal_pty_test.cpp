@@ -1996,7 +1996,7 @@ TEST(TerminalPty, LinesFromATerminalWithoutASession) {
 // A terminal that gives no size (a serial line, an emulator that never set
 // it) is taken as 80 columns by 24 rows: a screen of that size shows whole,
 // not the notice that the window is too small, and the message box stands
-// in its middle.
+// in its middle; a line one column wider gets the notice.
 TEST(TerminalPty, AWindowOfNoSizeIsTakenAs80By24) {
   struct Row {
     int rows, cols;
@@ -2021,6 +2021,12 @@ TEST(TerminalPty, AWindowOfNoSizeIsTakenAs80By24) {
     EXPECT_TRUE(term.shows("\x1b[9;34H"));
     term.type("q");
     EXPECT_TRUE(boxed.ends());
+    // One column more than 80 does not fit.
+    con->clear(Layout::kFixed);
+    con->write(wide + "a");
+    con->end_line();
+    con->flush();
+    EXPECT_TRUE(term.shows("窗口太小"));
   }
 }
 
