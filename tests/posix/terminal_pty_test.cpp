@@ -1095,6 +1095,23 @@ TEST(TerminalPty, ALoneEscapeIsTheEscapeKey) {
   EXPECT_TRUE(con->key_down(vk::kEscape));
 }
 
+// Without releases a burst is all there is to go on: a key typed within the
+// settle window, after the game has read the first, acts together with it.
+TEST(TerminalPty, WithoutReleasesAKeyWithinTheSettleWindowJoinsTheFirst) {
+  PtyTerminal term;
+  TerminalSetup setup = term.setup();
+  setup.settle_ms = 1500;  // far longer than the steps below take, well within the patience
+  std::unique_ptr<Console> con = term.start(setup);
+  auto waited = beside(term, [&] { con->wait_key(); });
+  term.type("d");
+  ASSERT_TRUE(term.unread_input_becomes(0));  // the game has the D
+  EXPECT_TRUE(waited.still_going_after(50));  // the turn waits for the rest of a burst
+  term.type("s");
+  ASSERT_TRUE(waited.ends());
+  EXPECT_TRUE(con->key_down('D'));
+  EXPECT_TRUE(con->key_down('S'));
+}
+
 // With key releases reported the wait ends with the press, and the polls see
 // what is held then: a modifier alone ends no wait, and a key pressed later,
 // the first still held, acts in the next turn together with it.
